@@ -1,0 +1,183 @@
+// Handles share bodies and count them; wire types built from one field list
+// write and read the one XML convention.
+#include "soa_common/xml.hxx"
+#include "soa_framework/wire/base_types.hxx"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace Velmora::Schemas::Soa::_2006_03::Base;
+using Velmora::Soa::Common::Xml::BaseObject;
+using Velmora::Soa::Common::Xml::Handle;
+using Velmora::Soa::Common::Xml::SAXToNodeParser;
+using Velmora::Soa::Common::Xml::XmlStream;
+
+// A self-referencing wire shape, to assign a handle from inside its own body.
+struct NodeBody;
+struct Node : Handle<NodeBody> {
+    Node();
+    Node child() const;
+    void setChild(const Node& n) const;
+};
+int g_nodesDestroyed = 0;
+struct NodeBody : BaseObject {
+    std::optional<Node> child;
+    BaseObject* reallyClone() const override { return new NodeBody(*this); }
+    ~NodeBody() override { ++g_nodesDestroyed; }
+};
+Node::Node() : Handle<NodeBody>(new NodeBody) {}
+Node Node::child() const { return *getHandleObject().child; }
+void Node::setChild(const Node& n) const { getHandleObject().child = n; }
+
+TEST(WireHandle, CopiesShareOneBodyAndCountIt) {
+    RefId a;
+    a.setUid("x");
+    EXPECT_EQ(a->askRefCount(), 1);
+    {
+        RefId b = a;
+        EXPECT_TRUE(b.sharesBodyWith(a));
+        EXPECT_EQ(a->askRefCount(), 2);
+        b.setUid("changed through the copy");
+    }
+    EXPECT_EQ(a.getUid(), "changed through the copy");
+    EXPECT_EQ(a->askRefCount(), 1);
+}
+
+TEST(WireHandle, SelfAndSameBodyAssignmentLeaveTheCount) {
+    RefId a;
+    RefId b = a;
+    a = a;
+    EXPECT_EQ(a->askRefCount(), 2);
+    a = b;
+    EXPECT_EQ(a->askRefCount(), 2);
+}
+
+TEST(WireHandle, BodyGoesWithItsLastHandle) {
+    g_nodesDestroyed = 0;
+    {
+        Node a;
+        Node b;
+        a = b;  // a's first body loses its only handle
+        EXPECT_EQ(g_nodesDestroyed, 1);
+        EXPECT_EQ(b->askRefCount(), 2);
+    }
+    EXPECT_EQ(g_nodesDestroyed, 2);
+}
+
+TEST(WireHandle, AssigningAChildReachableOnlyThroughTheOldBodyIsSafe) {
+    g_nodesDestroyed = 0;
+    Node w;
+    {
+        Node c;
+        w.setChild(c);
+    }
+    NodeBody* childBody = w.child().get();
+    w = w.child();  // the parent body goes; the child must survive it
+    EXPECT_EQ(g_nodesDestroyed, 1);
+    EXPECT_EQ(w.get(), childBody);
+    EXPECT_EQ(w->askRefCount(), 1);
+}
+
+TEST(WireHandle, CloneCopiesTheBodyWithAFreshCountAndSharesArrayEntries) {
+    ServiceData data;
+    RefId ref;
+    data.addCreatedObj(ref);
+    ServiceData alias = data;
+    ServiceData copy = data.clone();
+    EXPECT_FALSE(copy.sharesBodyWith(data));
+    EXPECT_EQ(copy->askRefCount(), 1);
+    EXPECT_EQ(data->askRefCount(), 2);
+    EXPECT_TRUE(copy.getCreatedObjArray()[0].sharesBodyWith(ref));
+    copy.addPlainObj(RefId());
+    EXPECT_TRUE(data.getPlainObjArray().empty());
+    alias.addPlainObj(RefId());
+    EXPECT_EQ(data.getPlainObjArray().size(), 1u) << "a wrapper copy shares the arrays";
+}
+
+std::string write(const ModelObject& o) {
+    XmlStream out;
+    o.outputXML(out, "ModelObject");
+    return out.str();
+}
+
+TEST(WireConvention, FieldsAreAttributesAndArraysAreChildren) {
+    ModelObject o;
+    o.setUid("u1");
+    o.setType("Item");
+    Property p;
+    p.setName("object_name");
+    p.setUiValue("a<b");
+    PropertyValue v;
+    v.setValue("a<b");
+    p.addValue(v);
+    o.addPropertie(p);
+    EXPECT_EQ(write(o),
+              "<ModelObject uid=\"u1\" type=\"Item\"><propertie modifiable=\"false\" name=\"object_name\" "
+              "uiValue=\"a&lt;b\"><value value=\"a&lt;b\"/></propertie></ModelObject>");
+}
+
+TEST(WireConvention, OutputRoundTripsThroughParse) {
+    ServiceData data;
+    ErrorStack stack;
+    stack.setClientId("tab\there & \"quoted\"\nline\r");
+    stack.setClientIndex(-7);
+    ErrorValue value;
+    value.setCode(214150);
+    value.setLevel(3);
+    value.setMessage("<&>");
+    stack.addErrorValue(value);
+    data.addPartialError(stack);
+    RefId r;
+    r.setUid("abc");
+    data.addDeletedObj(r);
+
+    XmlStream first;
+    data.outputXML(first, "ServiceData");
+    SAXToNodeParser parser;
+    ServiceData back;
+    back.parse(parser.parseString(first.str()));
+    XmlStream second;
+    back.outputXML(second, "ServiceData");
+    EXPECT_EQ(first.str(), second.str());
+    ASSERT_EQ(back.getPartialErrorArray().size(), 1u);
+    const ErrorStack& s = back.getPartialErrorArray()[0];
+    EXPECT_EQ(s.getClientId(), "tab\there & \"quoted\"\nline\r");
+    EXPECT_TRUE(s.isClientIdSet());
+    EXPECT_FALSE(s.isUidSet());
+    EXPECT_EQ(s.getClientIndex(), -7);
+    EXPECT_EQ(s.getErrorValueArray()[0].getCode(), 214150);
+}
+
+TEST(WireConvention, WrongShapesAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* xml;
+        const char* expected;
+    } cases[] = {
+        {"<ErrorValue code=\"abc\" level=\"3\"/>", "not an integer"},
+        {"<ErrorValue code=\"99999999999\" level=\"3\"/>", "not an integer"},
+        {"<ErrorValue code=\"1\" bogus=\"3\"/>", "unknown attribute 'bogus'"},
+        {"<ErrorValue code=\"1\"><extra/></ErrorValue>", "unexpected element"},
+        {"<PropertyValue isNull=\"maybe\" value=\"\"/>", "not a flag"},
+    };
+    for (const auto& c : cases) {
+        SAXToNodeParser parser;
+        try {
+            if (std::string(c.xml).find("<ErrorValue") == 0) {
+                ErrorValue v;
+                v.parse(parser.parseString(c.xml));
+            } else {
+                PropertyValue v;
+                v.parse(parser.parseString(c.xml));
+            }
+            ADD_FAILURE() << c.xml << " was accepted";
+        } catch (const Velmora::Soa::Common::Exceptions::DomException& e) {
+            EXPECT_NE(e.getMessage().find(c.expected), std::string::npos) << e.getMessage();
+            EXPECT_NE(e.getMessage().find("line 1"), std::string::npos) << e.getMessage();
+        }
+    }
+}
+
+}  // namespace
