@@ -8,9 +8,9 @@ namespace vl::platform::store {
 
 // Tags in increasing (creation) order, each with a count: the objects that
 // refer to one target with their number of references, the instances of a
-// class. Most targets have one referencer, held in place; more go to a
-// block. An entry that drops to zero stays as a hole until holes are half
-// the block, so removing one shifts nothing.
+// class. Most targets have one or two referencers, held in place; more go
+// to a block. An entry of a block that drops to zero stays as a hole until
+// holes are half the block, so removing one shifts nothing.
 class TagCounts {
 public:
     TagCounts() = default;
@@ -20,14 +20,19 @@ public:
     TagCounts& operator=(TagCounts&& other) noexcept;
     ~TagCounts() { freeBlock(); }
 
-    void add(tag_t from, int n);
+    void add(tag_t from, int n);  // n > 0
     void drop(tag_t from, int n);
-    bool empty() const { return m_live == 0; }
-    std::size_t size() const { return m_live; }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const;
     template <class F>
     void forEach(F&& f) const {
-        for (const Entry& e : entries())
-            if (e.n > 0) f(e.tag);
+        if (m_inBlock) {
+            for (const Entry& e : entries())
+                if (e.n > 0) f(e.tag);
+            return;
+        }
+        for (int i = 0; i < 2; ++i)
+            if (m_n[i] > 0) f(smallTag(i));
     }
 
 private:
@@ -36,20 +41,27 @@ private:
         int n;
     };
     struct Block {
-        std::uint32_t size, capacity;
+        std::uint32_t size, capacity, live;
         Entry entries[1];
     };
+    static constexpr int kSmallCount = 0xffff;  // the most a count in place holds
+
     static Block* allocate(std::uint32_t capacity);
-    std::span<const Entry> entries() const;
+    Block* block() const { return reinterpret_cast<Block*>(m_word); }
+    std::span<const Entry> entries() const { return {block()->entries, block()->size}; }
+    tag_t smallTag(int i) const { return static_cast<tag_t>(m_word >> (32 * i)); }
+    void setSmall(int i, tag_t tag, int n);
     void freeBlock();
     void take(TagCounts& other);  // other is left empty
+    void toBlock();
+    void addToBlock(tag_t from, int n);
     Entry* insertAt(Entry* at, Entry e);  // into the block, growing it
 
-    union {
-        Entry m_one{0, 0};  // while m_inBlock is false: the entry, if n > 0
-        Block* m_block;
-    };
-    std::uint32_t m_live = 0;  // entries with a count
+    // In place: up to two entries, the tags in the two halves of m_word and
+    // their counts in m_n (an unused one counts 0, and the first is used
+    // first). In a block: m_word is its address.
+    std::uint64_t m_word = 0;
+    std::uint16_t m_n[2] = {0, 0};
     bool m_inBlock = false;
 };
 
