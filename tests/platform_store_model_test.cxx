@@ -204,8 +204,8 @@ Value savedValue(const store::Object& o, int i) {
     if (o.pending) {
         const auto it = store::S().saved.find(o.tag);
         if (it != store::S().saved.end())
-            for (const auto& [index, slot] : it->second)
-                if (index == i) return slot.value();
+            for (const store::SavedValue& v : it->second)
+                if (v.attr == i) return store::savedSlot(o, v).value();
     }
     return o.values[i].value();
 }
@@ -605,7 +605,9 @@ private:
                 keyEntries += o.cls->attrs[i].key && !keyText(o.values[i].value()).empty();
             const auto it = s.saved.find(o.tag);
             if (!o.pending || it == s.saved.end()) return;
-            for (const auto& [i, v] : it->second) {
+            for (const store::SavedValue& kept : it->second) {
+                const int i = kept.attr;
+                const store::Slot v = store::savedSlot(o, kept);
                 keyEntries += o.cls->attrs[i].key && !keyText(v.value()).empty();
                 for (tag_t t : o.values[i].tags()) ++unsaved[t][o.tag];
                 for (tag_t t : v.tags()) --unsaved[t][o.tag];

@@ -480,6 +480,78 @@ TEST_F(PlatformStore, RemovalsAlongAFolderReportWhereEachStoodAndUndoWhole) {
     }
 }
 
+// Removals from one folder, some saved as they go: a refresh gives back the
+// list as it stood at the last save, and a roll-back the list at the
+// markpoint, whatever mix of saves, long runs and repeated entries came first.
+TEST_F(PlatformStore, RemovalsSavedAsTheyGoAreUndoneToTheLastSave) {
+    struct Case {
+        const char* name;
+        std::vector<int> order;  // indexes into the folder's entries
+        int savedEvery;          // a save after each this many removals (0: none)
+        int unsavedTail;         // the last this many removals left unsaved
+        bool rolledBack;         // a markpoint placed first and rolled back to
+    };
+    std::vector<int> every(40), jumping;
+    for (int i = 0; i < 40; ++i) {
+        every[i] = i;
+        jumping.push_back((i * 7) % 40);
+    }
+    const std::vector<Case> cases = {
+        {"every other, each saved at once", {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21}, 1, 4, false},
+        {"two at a time, downwards", {23, 21, 20, 18, 17, 9, 8, 2}, 2, 3, false},
+        {"forty in one run", every, 0, 40, false},
+        {"forty jumping, saved in fives", jumping, 5, 13, false},
+        {"saved at once under a markpoint", {4, 30, 5, 29, 6, 28}, 1, 2, true},
+        {"the entry held twice", {12, 41, 3}, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t holder = savedFolder("holder");
+        std::vector<tag_t> filed;
+        for (int i = 0; i < 42; ++i) {
+            filed.push_back(savedFolder("entry"));
+            ASSERT_EQ(FL_insert(holder, filed.back(), 999), 0);
+        }
+        ASSERT_EQ(FL_insert(holder, filed[41], 7), 0) << "held twice: at 7 and at the end";
+        ASSERT_EQ(AOM_save(holder), 0);
+        const std::vector<tag_t> start = contents(holder);
+        int mp = 0;
+        if (c.rolledBack) {
+            ASSERT_EQ(POM_place_markpoint(&mp), 0);
+        }
+        ASSERT_EQ(AOM_refresh(holder, 1), 0);
+        std::vector<tag_t> model = start, atSave = start;
+        const std::size_t saving = c.order.size() - c.unsavedTail;
+        for (std::size_t k = 0; k < c.order.size(); ++k) {
+            const tag_t gone = filed[c.order[k]];
+            if (std::find(model.begin(), model.end(), gone) == model.end()) {
+                EXPECT_EQ(FL_remove(holder, gone), vl::platform::ERR_NOT_FOUND);
+                continue;
+            }
+            ASSERT_EQ(FL_remove(holder, gone), 0);
+            std::erase(model, gone);
+            if (k < saving && c.savedEvery && (k + 1) % c.savedEvery == 0) {
+                ASSERT_EQ(AOM_save(holder), 0);
+                atSave = model;
+            }
+        }
+        EXPECT_EQ(contents(holder), model);
+        ASSERT_EQ(AOM_refresh(holder, 0), 0);
+        EXPECT_EQ(contents(holder), atSave) << "back to the last save";
+        for (tag_t t : filed) {
+            const bool held = std::find(atSave.begin(), atSave.end(), t) != atSave.end();
+            EXPECT_EQ(store::referencersOf(t), held ? std::vector<tag_t>{holder} : std::vector<tag_t>{});
+        }
+        if (c.rolledBack) {
+            ASSERT_EQ(POM_roll_to_markpoint(mp, nullptr), 0);
+            ASSERT_EQ(POM_forget_markpoint(mp), 0);
+            EXPECT_EQ(contents(holder), start) << "back to the markpoint";
+            ASSERT_EQ(AOM_refresh(holder, 0), 0);
+            EXPECT_EQ(contents(holder), start);
+        }
+    }
+}
+
 TEST_F(PlatformStore, AListKeepingAGoneEntryIsRefused) {
     const tag_t holder = savedFolder("holder");
     const tag_t gone = savedFolder("gone"), added = savedFolder("added");
@@ -1011,6 +1083,10 @@ TEST(PlatformSlot, RunsOfEditsBetweenReadsLeaveWhatAVectorWould) {
                 EXPECT_EQ(positions, std::vector<int>{static_cast<int>(at)});
                 model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
                 EXPECT_EQ(list.count(), model.size());
+                EXPECT_FALSE(list.holds(t)) << "what the hole keeps is gone";
+                if (!model.empty()) {
+                    EXPECT_TRUE(list.holds(model[rng() % model.size()]));
+                }
                 last = at;
             }
             switch (rng() % 4) {  // between runs: the list read whole, kept, copied, or left
@@ -1202,4 +1278,55 @@ TEST(TagHash, FindsEveryEntryThroughCollisionsAndRemovals) {
     EXPECT_EQ(index.find(1, [](tag_t) { return false; }), 0u);
     index.erase(7, next + 1);  // no such entry: nothing changes
     EXPECT_EQ(index.size(), live.size());
+}
+
+// The deleted objects' uids against two plain maps: each tag gives back its
+// own uid, and a uid deleted under several tags is found by the latest while
+// that one is still gone.
+TEST(PlatformGoneUids, EachWayMatchesPlainMaps) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        store::GoneUids gone;
+        std::map<tag_t, std::string> uidOf;   // tag -> its uid
+        std::map<std::string, tag_t> latest;  // uid -> the tag it went with last
+        const auto forget = [&](tag_t t) {
+            const auto it = uidOf.find(t);
+            if (it == uidOf.end()) return;
+            if (latest[it->second] == t) latest.erase(it->second);
+            uidOf.erase(it);
+        };
+        for (int step = 0; step < 400; ++step) {
+            const tag_t t = 1 + rng() % 40;
+            if (rng() % 3) {
+                const std::string uid = "u" + std::to_string(rng() % 25);  // uids come back now and then
+                gone.add(t, uid);
+                forget(t);
+                uidOf[t] = uid;
+                latest[uid] = t;
+            } else {
+                gone.erase(t);
+                forget(t);
+            }
+            ASSERT_EQ(gone.size(), uidOf.size()) << "step " << step;
+            for (tag_t k = 1; k <= 40; ++k) {
+                const store::Uid* held = gone.uidOf(k);
+                const auto it = uidOf.find(k);
+                ASSERT_EQ(held != nullptr, it != uidOf.end()) << "tag " << k << ", step " << step;
+                if (held) {
+                    ASSERT_EQ(held->view(), it->second) << "tag " << k << ", step " << step;
+                }
+            }
+            for (int u = 0; u < 25; ++u) {
+                const std::string uid = "u" + std::to_string(u);
+                const auto it = latest.find(uid);
+                ASSERT_EQ(gone.tagOf(uid), it == latest.end() ? 0u : it->second) << uid << ", step " << step;
+            }
+        }
+        std::map<tag_t, std::string> listed;
+        gone.forEach([&](tag_t t, std::string_view uid) { listed.emplace(t, std::string(uid)); });
+        EXPECT_EQ(listed, uidOf);
+        store::GoneUids copy = gone;
+        EXPECT_TRUE(copy == gone);
+    }
 }

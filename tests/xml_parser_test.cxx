@@ -312,6 +312,47 @@ TEST(XmlParserTree, AttributesMatchAnOrderedMapOverReusedNodes) {
     }
 }
 
+// Elements whose attributes fill the parser's pool past where it keeps them
+// together (one of thousands, many small ones after a big one), parsed twice
+// in turn: each keeps its own, in name order.
+TEST(XmlParserTree, AttributesOfEveryCountKeepTheirOwn) {
+    const std::vector<std::vector<int>> documents = {
+        {3000},
+        {1, 1023, 2, 1024, 1025, 0, 7},
+        std::vector<int>(300, 5),
+        {2, 2500, 3},
+    };
+    SAXToNodeParser parser;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t d = 0; d < documents.size(); ++d) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", document " << d);
+            std::vector<Attrs> models;
+            std::string text = "<r>";
+            for (std::size_t e = 0; e < documents[d].size(); ++e) {
+                std::map<std::string, std::string> model;
+                text += "<e";
+                for (int a = documents[d][e]; a > 0; --a) {
+                    const std::string name = "a" + std::to_string(a), value = std::to_string(d) + "." + std::to_string(e);
+                    model[name] = value;
+                    text += " " + name + "=\"" + value + "\"";
+                }
+                text += "/>";
+                models.emplace_back(model.begin(), model.end());
+            }
+            const XMLNode& root = parser.parseString(text + "</r>");
+            ASSERT_EQ(root.children().size(), models.size());
+            for (std::size_t e = 0; e < models.size(); ++e) {
+                const XMLNode& node = *root.children()[e];
+                ASSERT_EQ(listed(node), models[e]) << "element " << e;
+                if (!models[e].empty()) {
+                    ASSERT_TRUE(node.attr(models[e].back().first)) << "element " << e;
+                    EXPECT_EQ(*node.attr(models[e].back().first), models[e].back().second);
+                }
+                EXPECT_EQ(node.attr("none"), nullptr);
+            }
+        }
+}
+
 TEST(XmlParserTree, WideTreeIsBuiltInOrder) {
     std::string doc = "<r>";
     for (int i = 0; i < 20000; ++i) doc += "<e i=\"" + std::to_string(i) + "\"/>";

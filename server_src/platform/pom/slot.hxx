@@ -127,6 +127,10 @@ public:
     // last removal left its hole, so removals walking along a list look at a
     // few entries each.
     std::size_t find(tag_t t, bool once = false) const;
+    // Whether t is among the tags held: looked for as find does with `once`
+    // (any entry of t will do), so the list is neither read whole nor has its
+    // hole closed.
+    bool holds(tag_t t) const { return find(t, true) != SIZE_MAX; }
     // Bytes of the blocks it owns or shares (shared ones counted whole).
     std::size_t blockBytes() const;
 

@@ -58,8 +58,8 @@ tag_t keyHolder(const Store& s, std::string_view declaringClass, std::string_vie
             if (holds(*o, static_cast<int>(i), o->values[i])) return true;
         if (kept && o->pending)
             if (auto it = s.saved.find(t); it != s.saved.end())
-                for (const auto& [i, v] : it->second)
-                    if (holds(*o, i, v)) return true;
+                for (const SavedValue& v : it->second)
+                    if (!v.derived && holds(*o, v.attr, v.value)) return true;
         return false;
     });
 }
@@ -135,26 +135,41 @@ void countUnsaved(Store& s, tag_t holder, std::span<const tag_t> targets, int n)
     for (tag_t t : targets) countUnsaved(s, holder, t, n);
 }
 
-// The object keeps a saved value of attribute i apart from the current one.
-bool keepsSaved(const Store& s, const Object& o, int i) {
-    if (!o.pending) return false;
+// The saved value the object keeps of attribute i apart from the current
+// one, or null.
+SavedValue* savedOf(Store& s, const Object& o, int i) {
+    if (!o.pending) return nullptr;
     const auto it = s.saved.find(o.tag);
-    if (it == s.saved.end()) return false;
-    for (const auto& [index, value] : it->second)
-        if (index == i) return true;
-    return false;
+    if (it == s.saved.end()) return nullptr;
+    for (SavedValue& v : it->second)
+        if (v.attr == i) return &v;
+    return nullptr;
 }
 
-// The saved value v of attribute i goes into the indexes (add) or out: its
-// key stays reserved, and what it names beyond the current value is counted.
-// The references compared are those between the common head and tail.
-void indexSavedValue(Store& s, const Object& o, int i, const Slot& v, bool add) {
+// A derived saved value becomes one of its own, before the current list
+// changes other than by a removal.
+void ownSaved(SavedValue& v, const Object& o) {
+    v.value = savedSlot(o, v);
+    v.derived = false;
+    std::vector<std::pair<std::uint32_t, tag_t>>().swap(v.removed);
+}
+
+// The saved value v goes into the indexes (add) or out: its key stays
+// reserved, and what it names beyond the current value is counted. The
+// references compared are those between the common head and tail; a derived
+// value names the removed entries more, and nothing else.
+void indexSavedValue(Store& s, const Object& o, const SavedValue& v, bool add) {
+    const int i = v.attr;
     const AttrDef& a = o.cls->attrs[i];
-    if (a.key) indexKeyValue(s, o, a, v, add);
-    if (!isReference(a.type)) return;
-    const std::span<const tag_t> now = o.values[i].tags(), saved = v.tags();
-    const SharedEnds e = sharedEnds(saved, now);
     const int sign = add ? 1 : -1;
+    if (v.derived) {
+        for (const auto& [at, t] : v.removed) countUnsaved(s, o.tag, t, -sign);
+        return;
+    }
+    if (a.key) indexKeyValue(s, o, a, v.value, add);
+    if (!isReference(a.type)) return;
+    const std::span<const tag_t> now = o.values[i].tags(), saved = v.value.tags();
+    const SharedEnds e = sharedEnds(saved, now);
     countUnsaved(s, o.tag, now.subspan(e.head, now.size() - e.head - e.tail), sign);
     countUnsaved(s, o.tag, saved.subspan(e.head, saved.size() - e.head - e.tail), -sign);
 }
@@ -162,7 +177,7 @@ void indexSavedValue(Store& s, const Object& o, int i, const Slot& v, bool add) 
 void indexSaved(Store& s, const Object& o, bool add) {
     const auto it = s.saved.find(o.tag);
     if (it == s.saved.end()) return;
-    for (const auto& [i, v] : it->second) indexSavedValue(s, o, i, v, add);
+    for (const SavedValue& v : it->second) indexSavedValue(s, o, v, add);
 }
 
 // The object's saved values, out of the store and its indexes.
@@ -207,7 +222,8 @@ void applyValue(Store& s, Object& o, int i, Slot v, const SharedEnds* known = nu
         const auto added = after.subspan(e.head, after.size() - e.head - e.tail);
         dropRefs(s, o.tag, dropped);
         addRefs(s, o.tag, added);
-        if (keepsSaved(s, o, i)) {
+        if (SavedValue* kept = savedOf(s, o, i)) {
+            if (kept->derived) ownSaved(*kept, o);
             countUnsaved(s, o.tag, dropped, -1);
             countUnsaved(s, o.tag, added, 1);
         }
@@ -246,8 +262,7 @@ Object& placeObject(Store& s, Object o, std::optional<SavedValues> saved) {
 void removeObject(Store& s, const Object& o) {
     const tag_t t = o.tag;
     s.sinceFixture.note(t);
-    s.goneUids[t] = o.uid;
-    s.phantoms[o.uid] = t;
+    s.gone.add(t, o.uid);
     unplaceObject(s, o);
     if (heldReferencers(s, t)) s.dangling.insert(t);
 }
@@ -274,8 +289,7 @@ void restoreEntry(Store& s, JournalEntry& e) {
         const bool pending = e.before->pending;
         const Object& o = placeObject(s, std::move(*e.before),
                                       pending ? std::optional<SavedValues>(std::move(e.saved)) : std::nullopt);
-        s.goneUids.erase(o.tag);
-        s.phantoms.erase(o.uid);
+        s.gone.erase(o.tag);
         if (!s.dangling.empty()) s.dangling.erase(o.tag);
         return;
     }
@@ -408,6 +422,67 @@ Uid::Uid(std::string_view text) {
     if (text.size() > sizeof m_text) throw std::length_error("a uid has at most 15 characters");
     std::memcpy(m_text, text.data(), text.size());
     m_size = static_cast<std::uint8_t>(text.size());
+}
+
+std::size_t GoneUids::at(tag_t tag) const {
+    const tag_t i = m_byTag.find(TagHash::hashOfTag(tag), [&](tag_t i) { return m_entries[i - 1].tag == tag; });
+    return i ? i - 1 : SIZE_MAX;
+}
+
+void GoneUids::index(std::size_t i) {
+    const Entry& e = m_entries[i];
+    const tag_t place = static_cast<tag_t>(i + 1);
+    m_byTag.insert(TagHash::hashOfTag(e.tag), place);
+    if (e.byUid) m_byUid.insert(TagHash::hashOf(e.uid), place);
+}
+
+void GoneUids::unindex(std::size_t i) {
+    const Entry& e = m_entries[i];
+    const tag_t place = static_cast<tag_t>(i + 1);
+    m_byTag.erase(TagHash::hashOfTag(e.tag), place);
+    if (e.byUid) m_byUid.erase(TagHash::hashOf(e.uid), place);
+}
+
+void GoneUids::add(tag_t tag, const Uid& uid) {
+    erase(tag);
+    const tag_t was = m_byUid.find(TagHash::hashOf(uid), [&](tag_t i) { return m_entries[i - 1].uid == uid; });
+    if (was) {
+        m_byUid.erase(TagHash::hashOf(uid), was);
+        m_entries[was - 1].byUid = false;
+    }
+    m_entries.push_back({tag, uid, true});
+    index(m_entries.size() - 1);
+}
+
+void GoneUids::erase(tag_t tag) {
+    const std::size_t i = at(tag);
+    if (i == SIZE_MAX) return;
+    // The last entry moves into its place.
+    unindex(i);
+    const std::size_t last = m_entries.size() - 1;
+    if (i != last) {
+        unindex(last);
+        m_entries[i] = m_entries[last];
+        index(i);
+    }
+    m_entries.pop_back();
+}
+
+const Uid* GoneUids::uidOf(tag_t tag) const {
+    const std::size_t i = at(tag);
+    return i == SIZE_MAX ? nullptr : &m_entries[i].uid;
+}
+
+tag_t GoneUids::tagOf(std::string_view uid) const {
+    const tag_t i = m_byUid.find(TagHash::hashOf(uid), [&](tag_t i) { return m_entries[i - 1].uid == uid; });
+    return i ? m_entries[i - 1].tag : 0;
+}
+
+bool operator==(const GoneUids& a, const GoneUids& b) {
+    return std::equal(a.m_entries.begin(), a.m_entries.end(), b.m_entries.begin(), b.m_entries.end(),
+                      [](const GoneUids::Entry& x, const GoneUids::Entry& y) {
+                          return x.tag == y.tag && x.uid.view() == y.uid.view() && x.byUid == y.byUid;
+                      });
 }
 
 Object* ObjectTable::findUid(std::string_view uid) const {
@@ -591,8 +666,7 @@ void restoreFrom(const Store& f) {
     }
     s.sinceFixture.clear();
     restoreMember(s.dangling, f.dangling);
-    restoreMember(s.goneUids, f.goneUids);
-    restoreMember(s.phantoms, f.phantoms);
+    restoreMember(s.gone, f.gone);
     restoreMember(s.unknownUids, f.unknownUids);
     restoreMember(s.unknownTags, f.unknownTags);
     restoreMember(s.givenUids, f.givenUids);
@@ -680,7 +754,7 @@ std::string newUid() {
                 halves[h] /= 62;
             }
         // Made uids never repeat; only given ones and client texts can clash.
-        if ((s.givenUids.empty() || !s.givenUids.count(uid)) && (s.phantoms.empty() || !s.phantoms.count(uid)) &&
+        if ((s.givenUids.empty() || !s.givenUids.count(uid)) && (!s.gone.size() || !s.gone.tagOf(uid)) &&
             (s.unknownUids.empty() || !s.unknownUids.count(uid)))
             return uid;
     }
@@ -761,6 +835,28 @@ int attr(const Object& o, std::string_view name) { return o.cls->attr(name); }
 
 Value value(const Object& o, int index) { return o.values.at(index).value(); }
 
+Slot savedSlot(const Object& o, const SavedValue& v) {
+    if (!v.derived) return v.value;
+    const std::span<const tag_t> now = o.values[v.attr].tags();
+    const std::size_t k = v.removed.size();
+    // Where each removed entry stands in the saved list: its place when it
+    // went, moved on by each earlier removal at or before it.
+    std::vector<std::pair<std::size_t, tag_t>> back(k);
+    for (std::size_t j = 0; j < k; ++j) {
+        std::size_t at = v.removed[j].first;
+        for (std::size_t e = j; e-- > 0;)
+            if (v.removed[e].first <= at) ++at;
+        back[j] = {at, v.removed[j].second};
+    }
+    std::sort(back.begin(), back.end());
+    std::vector<tag_t> list;
+    list.reserve(now.size() + k);
+    std::size_t from = 0, r = 0;
+    while (list.size() < now.size() + k)
+        list.push_back(r < k && back[r].first == list.size() ? back[r++].second : now[from++]);
+    return Slot(Value(std::move(list)));
+}
+
 void touch(Object& o) {
     Store& s = S();
     s.sinceFixture.note(o.tag);
@@ -789,14 +885,25 @@ void journalUndo(std::function<void()> undo) {
 }
 
 // Keeps the saved value of attribute i before its first change since the
-// last save; marks the object as having unsaved changes.
-static void rememberSaved(Store& s, Object& o, int i) {
+// last save; marks the object as having unsaved changes. Before a removal
+// from a list, the saved value is derived from the list; before any other
+// change, a derived one becomes its own.
+static SavedValue& rememberSaved(Store& s, Object& o, int i, bool removal = false) {
     SavedValues& saved = s.saved[o.tag];
     o.pending = true;
-    for (const auto& [index, value] : saved)
-        if (index == i) return;
-    saved.emplace_back(i, o.values[i].keep());
-    indexSavedValue(s, o, i, saved.back().second, true);
+    for (SavedValue& v : saved)
+        if (v.attr == i) {
+            if (v.derived && !removal) ownSaved(v, o);
+            return v;
+        }
+    if (removal) {
+        SavedValue& v = saved.emplace_back(i, Slot());
+        v.derived = true;  // nothing removed yet: nothing to count
+        return v;
+    }
+    SavedValue& v = saved.emplace_back(i, o.values[i].keep());
+    indexSavedValue(s, o, v, true);
+    return v;
 }
 
 static int setValueImpl(Object& o, int i, Slot next, bool baseline, const SharedEnds* known = nullptr) {
@@ -854,11 +961,13 @@ int setCommitted(Object& o, int i, Value v) {
         takeSaved(s, o);
     } else {
         // The new value is now the saved one of that attribute.
-        for (auto& [index, value] : s.saved[o.tag])
-            if (index == i) {
-                indexSavedValue(s, o, i, value, false);
-                value = o.values[i];
-                indexSavedValue(s, o, i, value, true);
+        for (SavedValue& v : s.saved[o.tag])
+            if (v.attr == i) {
+                indexSavedValue(s, o, v, false);
+                v.value = o.values[i];
+                v.derived = false;
+                v.removed.clear();
+                indexSavedValue(s, o, v, true);
             }
     }
     return 0;
@@ -969,11 +1078,23 @@ int removeTag(Object& o, int i, tag_t t, std::vector<int>* positions) {
         // In place, as insertTag does: re-indexing a long list for one entry
         // would make emptying a folder quadratic.
         touch(o);
-        rememberSaved(s, o, i);
+        SavedValue& kept = rememberSaved(s, o, i, true);
         journalValue(s, o, i);
-        const int n = static_cast<int>(o.values[i].eraseTags(at, t, once, positions));
+        // A derived saved value needs where each entry stood.
+        std::vector<int> spots;
+        std::vector<int>* where = positions || (kept.derived && !once) ? (positions ? positions : &spots) : nullptr;
+        const std::size_t first = where ? where->size() : 0;
+        const int n = static_cast<int>(o.values[i].eraseTags(at, t, once, where));
         dropRef(s, o.tag, t, n);
         countUnsaved(s, o.tag, t, -n);
+        if (kept.derived) {
+            // Entries taken out at once stood where they did before each other went.
+            if (!where) kept.removed.emplace_back(static_cast<std::uint32_t>(at), t);
+            else
+                for (std::size_t k = first; k < where->size(); ++k)
+                    kept.removed.emplace_back(static_cast<std::uint32_t>((*where)[k] - (k - first)), t);
+            if (kept.removed.size() > SavedValue::kMostRemoved) ownSaved(kept, o);
+        }
         return n;
     }
     const std::span<const tag_t> held = o.values[i].tags();
@@ -1145,8 +1266,10 @@ void revert(Object& o) {
     Store& s = S();
     touch(o);
     SavedValues saved = takeSaved(s, o);
-    for (auto& [i, value] : saved)
-        if (!(o.values[i] == value)) changeValue(s, o, i, std::move(value));
+    for (const SavedValue& v : saved) {
+        Slot value = savedSlot(o, v);
+        if (!(o.values[v.attr] == value)) changeValue(s, o, v.attr, std::move(value));
+    }
 }
 
 std::string formatDate(const date_s& d) {

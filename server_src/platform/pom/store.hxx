@@ -127,9 +127,22 @@ private:
     Block* m_block = nullptr;
 };
 
-// The saved value of each attribute changed since an object's last save
-// (attribute index, value), not a copy of all.
-using SavedValues = std::vector<std::pair<int, Slot>>;
+// The saved value of one attribute changed since an object's last save. A
+// list of tags that has only lost entries since keeps just those (derived):
+// the saved list is the current one with them put back, so a removal that is
+// saved at once copies and compares no list.
+struct SavedValue {
+    SavedValue(int a, Slot v) : attr(a), value(std::move(v)) {}
+    int attr;
+    Slot value;  // unless derived
+    bool derived = false;
+    // While derived: each entry taken out since the save, where it stood
+    // when it went, in the order they went (at most kMostRemoved).
+    std::vector<std::pair<std::uint32_t, tag_t>> removed;
+    static constexpr std::size_t kMostRemoved = 32;
+};
+// One per attribute changed, not a copy of all.
+using SavedValues = std::vector<SavedValue>;
 
 // An object's uid: at most POM_uid_size_c characters, held in place.
 class Uid {
@@ -156,6 +169,37 @@ private:
     std::uint8_t m_size = 0;
 };
 static_assert(sizeof(Uid) == 16, "a uid is two words");
+
+// The uids of deleted objects with the tags they had, found by either: one
+// array and two hashes into it, so deleting many objects in one request
+// allocates nothing per object. A uid deleted twice (a given one made again)
+// is found by its latest tag, each tag by its own uid.
+class GoneUids {
+public:
+    void add(tag_t tag, const Uid& uid);  // replaces what the tag had
+    void erase(tag_t tag);                // it names an object again
+    const Uid* uidOf(tag_t tag) const;    // null when none
+    tag_t tagOf(std::string_view uid) const;  // 0 when none
+    std::size_t size() const { return m_entries.size(); }
+    template <class F>
+    void forEach(F&& f) const {
+        for (const Entry& e : m_entries) f(e.tag, e.uid.view());
+    }
+    friend bool operator==(const GoneUids& a, const GoneUids& b);
+
+private:
+    struct Entry {
+        tag_t tag;
+        Uid uid;
+        bool byUid;  // found by its uid: no later entry has the uid
+    };
+    std::size_t at(tag_t tag) const;  // SIZE_MAX when none
+    void index(std::size_t i);
+    void unindex(std::size_t i);
+
+    std::vector<Entry> m_entries;
+    TagHash m_byTag, m_byUid;  // each to its entry's position plus one
+};
 
 struct Object {
     tag_t tag = 0;
@@ -354,8 +398,7 @@ private:
 struct Store {
     std::shared_ptr<const Schema> schema;
     ObjectTable objects;
-    std::unordered_map<tag_t, std::string> goneUids;  // deleted and phantom tags
-    std::unordered_map<std::string, tag_t> phantoms;  // deleted objects' uids
+    GoneUids gone;  // deleted objects' tags and uids
     // Uids a client named that name no object, with their never-valid tags:
     // kept for the request that named them only (see beginRequest).
     std::unordered_map<std::string, tag_t> unknownUids;
@@ -470,6 +513,8 @@ void destroy(Object& o);
 
 // --- values ---
 int attr(const Object& o, std::string_view name);  // -1 when none
+// The saved value itself: a derived one rebuilt from the object's current list.
+Slot savedSlot(const Object& o, const SavedValue& v);
 Value value(const Object& o, int index);
 // Replaces one value: journal, saved state, reverse references, keys. Fails
 // (stored) for a key value another object holds.

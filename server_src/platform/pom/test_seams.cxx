@@ -46,7 +46,7 @@ void CALLS_clear() {
 
 long STORE_object_count() { return static_cast<long>(S().objects.size()); }
 
-long STORE_remembered_uids() { return static_cast<long>(S().phantoms.size() + S().unknownUids.size()); }
+long STORE_remembered_uids() { return static_cast<long>(S().gone.size() + S().unknownUids.size()); }
 
 namespace {
 
@@ -108,9 +108,10 @@ std::string STORE_dump() {
         line(l);
         if (auto it = s.saved.find(o.tag); it != s.saved.end()) {
             std::vector<std::string> saved;
-            for (const auto& [i, v] : it->second) {
-                std::string l = std::to_string(i) + "=" + valueText(v.value());
-                const AttrDef& a = o.cls->attrs[i];
+            for (const SavedValue& kept : it->second) {
+                const Slot v = savedSlot(o, kept);
+                std::string l = std::to_string(kept.attr) + "=" + valueText(v.value());
+                const AttrDef& a = o.cls->attrs[kept.attr];
                 char buffer[16];
                 if (a.key) l += "#" + std::to_string(keyInUse(a.declaringClass, std::string(keyText(v, buffer))));
                 saved.push_back(std::move(l));
@@ -136,8 +137,10 @@ std::string STORE_dump() {
             for (const std::string& e : each) l += " " + e;
             lines.push_back(std::move(l));
         }
-        for (const auto& [t, uid] : s.goneUids) lines.push_back("gone " + std::to_string(t) + " " + uid);
-        for (const auto& [uid, t] : s.phantoms) lines.push_back("phantom " + uid + " " + std::to_string(t));
+        s.gone.forEach([&](tag_t t, std::string_view uid) {
+            lines.push_back("gone " + std::to_string(t) + " " + std::string(uid));
+            if (s.gone.tagOf(uid) == t) lines.push_back("phantom " + std::string(uid) + " " + std::to_string(t));
+        });
         for (const auto& [uid, t] : s.unknownUids) lines.push_back("unknown " + uid + " " + std::to_string(t));
         for (const auto& [t, uid] : s.unknownTags) lines.push_back("unknown tag " + std::to_string(t) + " " + uid);
         for (const auto& uid : s.givenUids) lines.push_back("given " + uid);

@@ -16,7 +16,7 @@ std::string tagToUid(unsigned int tag) {
     if (!tag) return {};
     Store& s = S();
     if (const Object* o = find(tag)) return o->uid;
-    if (auto it = s.goneUids.find(tag); it != s.goneUids.end()) return it->second;
+    if (const Uid* uid = s.gone.uidOf(tag)) return *uid;
     if (auto it = s.unknownTags.find(tag); it != s.unknownTags.end()) return it->second;
     return {};
 }
@@ -26,7 +26,7 @@ unsigned int uidToTag(const std::string& uid) {
     Store& s = S();
     if (const Object* o = s.objects.findUid(uid)) return o->tag;
     // A deleted object keeps its (now invalid) tag.
-    if (auto it = s.phantoms.find(uid); it != s.phantoms.end() && it->second) return it->second;
+    if (const tag_t gone = s.gone.tagOf(uid)) return gone;
     // Any other uid gets a tag of its own that never names an object, the
     // same one for the rest of the request.
     auto& tag = s.unknownUids[uid];

@@ -283,9 +283,10 @@ void initXerces() {
 // XMLNode
 
 const std::string* XMLAttributes::find(std::string_view name) const {
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), name,
+    const std::uint32_t* const end = m_order + m_size;
+    const auto it = std::lower_bound(m_order, end, name,
                                      [&](std::uint32_t at, std::string_view n) { return m_entries[at].first < n; });
-    return it != m_order.end() && m_entries[*it].first == name ? &m_entries[*it].second : nullptr;
+    return it != end && m_entries[*it].first == name ? &m_entries[*it].second : nullptr;
 }
 
 bool operator==(const XMLAttributes& a, const XMLAttributes& b) {
@@ -336,6 +337,48 @@ private:
     static constexpr std::size_t kKeep = 48;
     std::vector<std::vector<XMLNode>> m_chunks;  // each reserved once, never grown past kChunk
     std::size_t m_used = 0;
+};
+
+// The attributes of every node of a tree, each node's side by side in one
+// chunk: a node past those the arena keeps allocates nothing for them, and
+// the chunks, strings and all, are kept for the next parse as nodes are.
+class AttrPool {
+public:
+    using Entry = XMLAttributes::value_type;
+    // Room for n attributes: entries to write over, and their order.
+    std::pair<Entry*, std::uint32_t*> take(std::size_t n) {
+        while (m_chunk < m_chunks.size() && m_used + n > m_chunks[m_chunk].size()) {
+            ++m_chunk;
+            m_used = 0;
+        }
+        if (m_chunk == m_chunks.size()) m_chunks.emplace_back(std::max(n, kChunk));
+        Chunk& c = m_chunks[m_chunk];
+        const std::pair<Entry*, std::uint32_t*> room{c.entries.data() + m_used, c.order.data() + m_used};
+        m_used += n;
+        return room;
+    }
+    // Keeps the chunks of the usual size, as many as the arena keeps nodes.
+    void clear() {
+        m_chunk = m_used = 0;
+        std::erase_if(m_chunks, [](const Chunk& c) { return c.size() != kChunk; });
+        if (m_chunks.size() > kKeep) m_chunks.erase(m_chunks.begin() + kKeep, m_chunks.end());
+    }
+    void release() {
+        m_chunk = m_used = 0;
+        m_chunks.clear();
+    }
+
+private:
+    struct Chunk {
+        explicit Chunk(std::size_t n) : entries(n), order(n) {}
+        std::size_t size() const { return entries.size(); }
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> order;
+    };
+    static constexpr std::size_t kChunk = 1024;
+    static constexpr std::size_t kKeep = 24;
+    std::vector<Chunk> m_chunks;  // moved as they grow: each chunk's entries stay where they are
+    std::size_t m_chunk = 0, m_used = 0;
 };
 
 // Xerces makes and frees a reader of some 160 KiB for every document; under a
@@ -402,10 +445,8 @@ private:
 
 struct SAXToNodeParser::State final : public xc::DefaultHandler {
     NodeArena arena;
+    AttrPool attrPool;
     KeptBlocks blocks;  // declared before the reader, which allocates from it
-    // Attribute entries a reused node keeps for the next parse; one that held
-    // more lets them go, so kept nodes stay small whatever came before.
-    static constexpr std::size_t kKeepAttrs = 64;
     static constexpr std::size_t kInsertionSortUpTo = 16;
     std::vector<XMLNode*> open;      // elements started and not yet ended
     XMLNode* root = nullptr;
@@ -418,6 +459,7 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
     void reset() {
         elements = 0;
         arena.clear();
+        attrPool.clear();
         open.clear();
         root = nullptr;
         lastLine = lastCol = 1;
@@ -431,26 +473,19 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
             node.m_text.clear();
             node.m_children.clear();
             node.m_line = 0;
-            XMLAttributes& attrs = node.m_attrs;
-            attrs.m_order.clear();
-            if (attrs.m_entries.size() > kKeepAttrs) {
-                attrs.m_entries.clear();
-                attrs.m_entries.shrink_to_fit();
-                attrs.m_order.shrink_to_fit();
-            }
         }
         return node;
     }
 
-    // The element's attributes, written over the entries the node kept, and
-    // their name order; the first of two of one name stays (the scanner
-    // refuses such a pair anyway).
-    static void setAttrs(XMLAttributes& to, const xc::Attributes& attrs) {
+    // The element's attributes, written over entries of the pool, and their
+    // name order; the first of two of one name stays (the scanner refuses
+    // such a pair anyway).
+    void setAttrs(XMLAttributes& to, const xc::Attributes& attrs) {
         const XMLSize_t n = attrs.getLength();
-        auto& entries = to.m_entries;
-        auto& order = to.m_order;
-        if (entries.size() < n) entries.resize(n);
-        order.resize(n);
+        const std::pair<AttrPool::Entry*, std::uint32_t*> room =
+            n ? attrPool.take(n) : std::pair<AttrPool::Entry*, std::uint32_t*>{};
+        AttrPool::Entry* const entries = room.first;
+        std::uint32_t* const order = room.second;
         for (XMLSize_t i = 0; i < n; ++i) {
             XMLAttributes::value_type& e = entries[i];
             e.first.clear();
@@ -469,11 +504,14 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
                 order[j] = at;
             }
         } else {
-            std::stable_sort(order.begin(), order.end(), before);
+            std::stable_sort(order, order + n, before);
         }
-        order.erase(std::unique(order.begin(), order.end(),
-                                [&](std::uint32_t a, std::uint32_t b) { return entries[a].first == entries[b].first; }),
-                    order.end());
+        const std::uint32_t* const end =
+            std::unique(order, order + n,
+                        [&](std::uint32_t a, std::uint32_t b) { return entries[a].first == entries[b].first; });
+        to.m_entries = entries;
+        to.m_order = order;
+        to.m_size = static_cast<std::uint32_t>(end - order);
     }
 
     [[noreturn]] void refuse(const std::string& message) {
@@ -597,6 +635,7 @@ SAXToNodeParser::~SAXToNodeParser() {
         m_state->reader.reset();
         m_state->blocks.release();
         m_state->arena.release();
+        m_state->attrPool.release();
     }
     if (!t_spare && !t_spareClosed) {
         (void)&t_spareKeeper;  // registers the keeper's destructor for this thread

@@ -17,10 +17,10 @@ namespace Velmora::Soa::Common::Xml {
 
 class SAXToNodeParser;
 
-// The attributes of one element, ordered by name. The entries stay in the
-// order read, with their name order beside them; a node kept for the next
-// parse writes over its entries, strings and all, so a tree like the last
-// one is built without allocating.
+// The attributes of one element, ordered by name: a view of its entries in
+// the parser's pool, in the order read, with their name order beside them,
+// valid while the node is. The next parse writes over the pool's entries,
+// strings and all, so a tree like the last one is built without allocating.
 class XMLAttributes {
 public:
     using value_type = std::pair<std::string, std::string>;
@@ -54,10 +54,10 @@ public:
         const std::uint32_t* m_at = nullptr;
     };
 
-    const_iterator begin() const { return {m_entries.data(), m_order.data()}; }
-    const_iterator end() const { return {m_entries.data(), m_order.data() + m_order.size()}; }
-    std::size_t size() const { return m_order.size(); }
-    bool empty() const { return m_order.empty(); }
+    const_iterator begin() const { return {m_entries, m_order}; }
+    const_iterator end() const { return {m_entries, m_order + m_size}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
     // The value of the attribute of that name, or null.
     const std::string* find(std::string_view name) const;
 
@@ -65,8 +65,9 @@ public:
 
 private:
     friend class SAXToNodeParser;
-    std::vector<value_type> m_entries;  // as read; those past the last read are kept for reuse
-    std::vector<std::uint32_t> m_order;  // indexes into m_entries, by name, one per name
+    const value_type* m_entries = nullptr;  // as read
+    const std::uint32_t* m_order = nullptr;  // indexes into m_entries, by name, one per name
+    std::uint32_t m_size = 0;                // names
 };
 
 // One parsed element: name, attributes, text and children in document order.
