@@ -40,7 +40,9 @@
 //
 // A map travels as entries with the stems Key and Value: towards the wire in
 // the map's key order, towards the local side a later entry with an equal key
-// replacing an earlier one. The key crosses before the value.
+// replacing an earlier one. The key crosses before the value; entries are
+// placed from the end, so a request in key order builds its map without
+// searching it.
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "soa_framework/wire/base_types.hxx"
@@ -249,7 +251,7 @@ Output toWireFlag(bool out) {
             Skeleton::LocalMap::key_type key;                                        \
             Skeleton::LocalMap::mapped_type value;                                   \
             VL_FIELDS_##Entry(VL_SKELETON_ENTRY_TO_LOCAL)                            \
-            local.insert_or_assign(std::move(key), std::move(value));               \
+            local.insert_or_assign(local.end(), std::move(key), std::move(value));  \
         }                                                                            \
         return local;                                                                \
     }
