@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 using namespace vl::platform;
@@ -115,9 +116,12 @@ int defaultItemId(tag_t, tag_t type, bool* modifiable, std::string* id) {
             candidate = fromPattern(pattern, s.itemIdCounter);
             if (candidate.empty()) return fail(ERR_NOT_FOUND, "the naming rule has no free item id left");
         } else {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%06ld", s.itemIdCounter);
-            candidate = buf;
+            // Six digits at least, zero-filled ("%06ld"), without a format to parse.
+            char digits[24];
+            const std::size_t n = static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, s.itemIdCounter).ptr - digits);
+            candidate.assign(n < 6 ? 6 - n : 0, '0');
+            candidate.append(digits, n);
         }
         if (!keyInUse("Item", candidate)) {
             *id = candidate;
