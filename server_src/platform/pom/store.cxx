@@ -1082,7 +1082,7 @@ int removeTag(Object& o, int i, tag_t t, std::vector<int>* positions) {
         journalValue(s, o, i);
         // A derived saved value needs where each entry stood.
         std::vector<int> spots;
-        std::vector<int>* where = positions || (kept.derived && !once) ? (positions ? positions : &spots) : nullptr;
+        std::vector<int>* where = positions ? positions : kept.derived && !once ? &spots : nullptr;
         const std::size_t first = where ? where->size() : 0;
         const int n = static_cast<int>(o.values[i].eraseTags(at, t, once, where));
         dropRef(s, o.tag, t, n);
