@@ -1009,10 +1009,13 @@ tag_t getTag(const Object& o, std::string_view name) {
     return t.empty() ? 0 : t[0];
 }
 
+std::span<const tag_t> tagsOf(const Object& o, std::string_view name) {
+    const int i = o.cls->attr(name);
+    return i < 0 ? std::span<const tag_t>() : o.values[i].tags();
+}
+
 std::vector<tag_t> getTags(const Object& o, std::string_view name) {
-    int i = o.cls->attr(name);
-    if (i < 0) return {};
-    std::span<const tag_t> t = o.values[i].tags();
+    const std::span<const tag_t> t = tagsOf(o, name);
     return {t.begin(), t.end()};
 }
 

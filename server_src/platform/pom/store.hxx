@@ -554,6 +554,8 @@ std::string getString(const Object& o, std::string_view name);
 std::vector<std::string> getStrings(const Object& o, std::string_view name);
 tag_t getTag(const Object& o, std::string_view name);
 std::vector<tag_t> getTags(const Object& o, std::string_view name);
+// The same without a copy: good until the value changes.
+std::span<const tag_t> tagsOf(const Object& o, std::string_view name);
 int getInt(const Object& o, std::string_view name, int fallback = 0);
 bool getLogical(const Object& o, std::string_view name);
 date_s getDate(const Object& o, std::string_view name);
