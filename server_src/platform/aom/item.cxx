@@ -178,7 +178,7 @@ int ITEM_find_revision(tag_t item, const char* revId, tag_t* revision) {
     if (revision) *revision = 0;
     Object* o = nullptr;
     if (int rc = need(item, "Item", &o)) return rc;
-    for (tag_t r : getTags(*o, "revision_list"))
+    for (tag_t r : tagsOf(*o, "revision_list"))
         if (const Object* rev = find(r); rev && revId && getString(*rev, "item_revision_id") == revId) {
             if (revision) *revision = r;
             break;
@@ -207,7 +207,7 @@ int ITEM_ask_latest_rev(tag_t item, tag_t* revision) {
     if (revision) *revision = 0;
     Object* o = nullptr;
     if (int rc = need(item, "Item", &o)) return rc;
-    std::vector<tag_t> v = getTags(*o, "revision_list");
+    const std::span<const tag_t> v = tagsOf(*o, "revision_list");
     if (revision && !v.empty()) *revision = v.back();
     return 0;
 }
@@ -276,7 +276,7 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     if (!canWrite(*item)) return fail(ERR_NO_ACCESS, item->uid);
     std::string revId = newRevId ? newRevId : "";
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
-    for (tag_t r : getTags(*item, "revision_list"))
+    for (tag_t r : tagsOf(*item, "revision_list"))
         if (const Object* o = find(r); o && getString(*o, "item_revision_id") == revId)
             return fail(ERR_DUPLICATE, "revision \"" + revId + "\" exists");
     const TypeDef* rt = typeDef(src->type);

@@ -180,16 +180,27 @@ void indexSaved(Store& s, const Object& o, bool add) {
     for (const SavedValue& v : it->second) indexSavedValue(s, o, v, add);
 }
 
-// The object's saved values, out of the store and its indexes.
-SavedValues takeSaved(Store& s, Object& o) {
-    SavedValues out;
+// The object's saved values, out of the store and its indexes; into `out`
+// when given, else dropped.
+void takeSaved(Store& s, Object& o, SavedValues* out = nullptr) {
     o.pending = false;
     const auto it = s.saved.find(o.tag);
-    if (it == s.saved.end()) return out;
+    if (it == s.saved.end()) return;
     indexSaved(s, o, false);
-    out = std::move(it->second);
-    s.saved.erase(it);
-    return out;
+    auto node = s.saved.extract(it);
+    if (out) *out = std::move(node.mapped());
+    node.mapped().clear();
+    if (s.spareSaved.nodes.size() < Store::SpareSaved::kMost) s.spareSaved.nodes.push_back(std::move(node));
+}
+
+// The object's entry of saved values, made empty when it has none.
+SavedValues& savedOf(Store& s, tag_t t) {
+    if (const auto it = s.saved.find(t); it != s.saved.end()) return it->second;
+    if (s.spareSaved.nodes.empty()) return s.saved[t];
+    auto node = std::move(s.spareSaved.nodes.back());
+    s.spareSaved.nodes.pop_back();
+    node.key() = t;
+    return s.saved.insert(std::move(node)).position->second;
 }
 
 void indexAll(Store& s, const Object& o) {
@@ -889,7 +900,7 @@ void journalUndo(std::function<void()> undo) {
 // from a list, the saved value is derived from the list; before any other
 // change, a derived one becomes its own.
 static SavedValue& rememberSaved(Store& s, Object& o, int i, bool removal = false) {
-    SavedValues& saved = s.saved[o.tag];
+    SavedValues& saved = savedOf(s, o.tag);
     o.pending = true;
     for (SavedValue& v : saved)
         if (v.attr == i) {
@@ -998,10 +1009,13 @@ tag_t getTag(const Object& o, std::string_view name) {
     return t.empty() ? 0 : t[0];
 }
 
+std::span<const tag_t> tagsOf(const Object& o, std::string_view name) {
+    const int i = o.cls->attr(name);
+    return i < 0 ? std::span<const tag_t>() : o.values[i].tags();
+}
+
 std::vector<tag_t> getTags(const Object& o, std::string_view name) {
-    int i = o.cls->attr(name);
-    if (i < 0) return {};
-    std::span<const tag_t> t = o.values[i].tags();
+    const std::span<const tag_t> t = tagsOf(o, name);
     return {t.begin(), t.end()};
 }
 
@@ -1125,16 +1139,13 @@ std::vector<tag_t> instancesOf(const std::string& className) {
     return out;
 }
 
+const TagCounts* referencerCounts(tag_t target) { return heldReferencers(S(), target); }
+
 std::vector<tag_t> referencersOf(tag_t target) {
-    Store& s = S();
     std::vector<tag_t> out;
-    const TagCounts* held = heldReferencers(s, target);
-    if (!held) return out;
-    out.reserve(held->size());
+    if (const TagCounts* held = referencerCounts(target)) out.reserve(held->size());
     // Tags are handed out in creation order: the list is in that order already.
-    held->forEach([&](tag_t from) {
-        if (s.objects.find(from)) out.push_back(from);
-    });
+    forEachReferencer(target, [&](tag_t from) { out.push_back(from); });
     return out;
 }
 
@@ -1265,7 +1276,8 @@ void revert(Object& o) {
     if (!o.pending) return;
     Store& s = S();
     touch(o);
-    SavedValues saved = takeSaved(s, o);
+    SavedValues saved;
+    takeSaved(s, o, &saved);
     for (const SavedValue& v : saved) {
         Slot value = savedSlot(o, v);
         if (!(o.values[v.attr] == value)) changeValue(s, o, v.attr, std::move(value));

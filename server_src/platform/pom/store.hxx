@@ -414,6 +414,16 @@ struct Store {
     std::unordered_set<tag_t> dangling;
     // The saved values of the objects with unsaved changes, by tag.
     std::unordered_map<tag_t, SavedValues> saved;
+    // Entries of `saved` whose object was saved since, kept with their
+    // list's room (up to kMost): an object's first change after a save takes
+    // one instead of allocating twice. A copy of the store starts with none.
+    struct SpareSaved {
+        static constexpr std::size_t kMost = 64;
+        SpareSaved() = default;
+        SpareSaved(const SpareSaved&) {}
+        SpareSaved& operator=(const SpareSaved&) { return *this; }
+        std::vector<std::unordered_map<tag_t, SavedValues>::node_type> nodes;
+    } spareSaved;
     // By target tag, the objects with unsaved changes whose current values
     // name it a number of times more (or, below 0, fewer) than their saved
     // values do: what a refresh would bring back that no referencer list
@@ -544,6 +554,8 @@ std::string getString(const Object& o, std::string_view name);
 std::vector<std::string> getStrings(const Object& o, std::string_view name);
 tag_t getTag(const Object& o, std::string_view name);
 std::vector<tag_t> getTags(const Object& o, std::string_view name);
+// The same without a copy: good until the value changes.
+std::span<const tag_t> tagsOf(const Object& o, std::string_view name);
 int getInt(const Object& o, std::string_view name, int fallback = 0);
 bool getLogical(const Object& o, std::string_view name);
 date_s getDate(const Object& o, std::string_view name);
@@ -582,6 +594,16 @@ int insertTag(Object& o, int index, int position, tag_t t);  // position < 0 or 
 int removeTag(Object& o, int index, tag_t t, std::vector<int>* positions = nullptr);
 // Live objects that refer to the target, in creation order.
 std::vector<tag_t> referencersOf(tag_t target);
+// Who refers to the target and how often, null when nobody does.
+const TagCounts* referencerCounts(tag_t target);
+// f(tag) for each of them, no list made; f must leave reference lists be.
+template <class F>
+void forEachReferencer(tag_t target, F&& f) {
+    if (const TagCounts* held = referencerCounts(target))
+        held->forEach([&](tag_t from) {
+            if (find(from)) f(from);
+        });
+}
 std::size_t referencerCount(tag_t target);
 // ERR_REFERENCED (stored) when an object outside `going` still names the
 // target in the saved value of an unsaved change, which deleting the target

@@ -17,28 +17,40 @@ bool NAMING_check(const std::string& typeName, const std::string& propertyName, 
 
 namespace vl::platform::store {
 
+namespace {
+
+// f(relation) for each relation of the type (any, for 0) with the object at
+// the given end.
+template <class F>
+void forEachRelation(tag_t object, bool asPrimary, tag_t relationType, F&& f) {
+    const ClassDef* relationClass = classNamed("Relation");
+    if (!relationClass) return;
+    forEachReferencer(object, [&](tag_t r) {
+        const Object* rel = find(r);
+        if (!rel->cls->isA(relationClass) || (relationType && rel->type != relationType)) return;
+        if (getTag(*rel, asPrimary ? "primary_object" : "secondary_object") == object) f(*rel);
+    });
+}
+
+}  // namespace
+
 std::vector<tag_t> relationsOf(tag_t object, bool asPrimary, tag_t relationType) {
     std::vector<tag_t> out;
-    const char* end = asPrimary ? "primary_object" : "secondary_object";
-    for (tag_t r : referencersOf(object)) {
-        const Object* rel = find(r);
-        if (!rel || !rel->cls->isA("Relation")) continue;
-        if (getTag(*rel, end) != object) continue;
-        if (relationType && rel->type != relationType) continue;
-        out.push_back(r);
-    }
+    forEachRelation(object, asPrimary, relationType, [&](const Object& r) { out.push_back(r.tag); });
     return out;
 }
 
 std::vector<tag_t> relatedSecondaries(tag_t primary, tag_t relationType) {
     std::vector<tag_t> out;
-    for (tag_t r : relationsOf(primary, true, relationType)) out.push_back(getTag(*find(r), "secondary_object"));
+    forEachRelation(primary, true, relationType,
+                    [&](const Object& r) { out.push_back(getTag(r, "secondary_object")); });
     return out;
 }
 
 std::vector<tag_t> relatedPrimaries(tag_t secondary, tag_t relationType) {
     std::vector<tag_t> out;
-    for (tag_t r : relationsOf(secondary, false, relationType)) out.push_back(getTag(*find(r), "primary_object"));
+    forEachRelation(secondary, false, relationType,
+                    [&](const Object& r) { out.push_back(getTag(r, "primary_object")); });
     return out;
 }
 
