@@ -23,11 +23,9 @@ namespace {
 // the given end.
 template <class F>
 void forEachRelation(tag_t object, bool asPrimary, tag_t relationType, F&& f) {
-    const ClassDef* relationClass = classNamed("Relation");
-    if (!relationClass) return;
     forEachReferencer(object, [&](tag_t r) {
         const Object* rel = find(r);
-        if (!rel->cls->isA(relationClass) || (relationType && rel->type != relationType)) return;
+        if (!rel->cls->isA("Relation") || (relationType && rel->type != relationType)) return;
         if (getTag(*rel, asPrimary ? "primary_object" : "secondary_object") == object) f(*rel);
     });
 }
