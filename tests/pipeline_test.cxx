@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 
@@ -96,10 +98,7 @@ struct PipelineTest : ::testing::Test {
         EXPECT_TRUE(VlServiceManager::instance().invoke("Test-2006-03-Echo", op, xml, &reply));
         return reply;
     }
-    static std::vector<SpanEvent> log() {
-        auto& l = vl::platform::MONITOR_log();
-        return {l.begin(), l.end()};
-    }
+    static std::vector<SpanEvent> log() { return vl::platform::MONITOR_log(); }
 };
 
 const std::string A = "Velmora::Soa::Core::_2006_03::EchoIiopSkeleton::plain";
@@ -204,6 +203,35 @@ TEST_F(PipelineTest, BadRequestsAreAnsweredNotHandledByTheOperation) {
 TEST_F(PipelineTest, UnknownOperationIsAnsweredWithAClearDocument) {
     std::string reply = invoke("nosuch", kRequest);
     EXPECT_NE(reply.find("has no operation &quot;nosuch&quot;"), std::string::npos) << reply;
+}
+
+// The bounded log against a plain deque: past its bound it keeps the latest
+// events, oldest first, each with its own label, across several wraps.
+TEST(MonitorLog, KeepsTheLatestEventsInOrderAsADequeWould) {
+    using Velmora::Soa::Internal::Common::Monitor;
+    vl::platform::MONITOR_clear();
+    const std::vector<std::string> labels = {"a", std::string(90, 'b'), "", "c::wireToLocal"};
+    std::deque<SpanEvent> model;
+    const auto check = [&] {
+        const std::vector<SpanEvent> log = vl::platform::MONITOR_log();
+        ASSERT_EQ(log.size(), model.size());
+        EXPECT_TRUE(std::equal(log.begin(), log.end(), model.begin()));
+    };
+    for (std::size_t i = 0; i < 2 * vl::platform::kMonitorLogMax + 7; ++i) {
+        const std::string& label = labels[(i * 7 / 3) % labels.size()];
+        const bool start = i % 3 != 0;
+        if (start)
+            Monitor::markStart(label);
+        else
+            Monitor::markEnd(label);
+        model.push_back({start ? SpanEvent::Start : SpanEvent::End, label});
+        if (model.size() > vl::platform::kMonitorLogMax) model.pop_front();
+        if (i == 5 || i == vl::platform::kMonitorLogMax - 1 || i == vl::platform::kMonitorLogMax + 3) check();
+    }
+    check();
+    vl::platform::MONITOR_end_request();
+    vl::platform::MONITOR_clear();
+    EXPECT_TRUE(vl::platform::MONITOR_log().empty());
 }
 
 }  // namespace

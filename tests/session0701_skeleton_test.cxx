@@ -27,10 +27,7 @@ const Velmora::Soa::Internal::Server::IiopSkeleton& skeleton(const char* service
     return *s;
 }
 
-std::vector<SpanEvent> spanLog() {
-    const auto& log = vl::platform::MONITOR_log();
-    return {log.begin(), log.end()};
-}
+std::vector<SpanEvent> spanLog() { return vl::platform::MONITOR_log(); }
 
 std::string write(const auto& wire, const std::string& root) {
     vl::skeleton::XmlStream out;

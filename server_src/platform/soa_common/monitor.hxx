@@ -1,7 +1,6 @@
 #pragma once
 // Monitor spans: every operation brackets itself, its conversions and its
 // implementation call. The log is for tests and is bounded.
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@ struct SpanEvent {
 
 inline constexpr std::size_t kMonitorLogMax = 100000;
 
-// The most recent events, oldest first.
-const std::deque<SpanEvent>& MONITOR_log();
+// The most recent events (up to kMonitorLogMax), oldest first.
+std::vector<SpanEvent> MONITOR_log();
 // Labels of spans started and not ended, outermost first.
 std::vector<std::string> MONITOR_open_spans();
 void MONITOR_clear();
