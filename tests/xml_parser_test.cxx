@@ -363,6 +363,63 @@ TEST(XmlParserTree, WideTreeIsBuiltInOrder) {
     for (int i = 0; i < 20000; ++i) ASSERT_EQ(*root.children()[i]->attr("i"), std::to_string(i));
 }
 
+// Random trees one after another, now and then a wide one (lists of
+// children past a chunk of the parser's) and a document refused midway:
+// each element's children are those of a plain model tree, in order,
+// whatever lists an earlier document left behind.
+TEST(XmlParserTree, ChildrenMatchAModelTreeOverReusedLists) {
+    struct Model {
+        std::vector<std::vector<int>> children;  // by element number; 0 is the root
+        std::string text;
+    };
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+        auto parser = std::make_unique<SAXToNodeParser>();
+        for (int doc = 0; doc < 30; ++doc) {
+            if (below(6) == 0) parser = std::make_unique<SAXToNodeParser>();
+            Model model;
+            const std::size_t wide = below(8) == 0 ? 4000 + below(5000) : 0;
+            auto element = [&](auto&& self, int depth) -> int {
+                const int id = static_cast<int>(model.children.size());
+                model.children.emplace_back();
+                model.text += "<e i=\"" + std::to_string(id) + "\">";
+                std::size_t n = depth >= 5 ? 0 : below(depth == 0 ? 6 : 4);
+                if (wide && depth == 1 && id == 1) n = wide;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const int child = self(self, n > 100 ? 5 : depth + 1);
+                    model.children[id].push_back(child);
+                }
+                model.text += "</e>";
+                return id;
+            };
+            element(element, 0);
+            if (below(4) == 0) {
+                ASSERT_THROW(parser->parseString(model.text.substr(0, 1 + below(model.text.size() - 1))),
+                             DomException);
+            }
+            const XMLNode& root = parser->parseString(model.text);
+            std::vector<const XMLNode*> byId(model.children.size());
+            std::vector<const XMLNode*> todo = {&root};
+            while (!todo.empty()) {
+                const XMLNode* node = todo.back();
+                todo.pop_back();
+                const std::size_t id = std::stoul(*node->attr("i"));
+                ASSERT_LT(id, byId.size());
+                ASSERT_EQ(byId[id], nullptr) << "element " << id << " found twice";
+                byId[id] = node;
+                std::vector<int> got;
+                for (const XMLNode* child : node->children()) {
+                    got.push_back(std::stoi(*child->attr("i")));
+                    todo.push_back(child);
+                }
+                ASSERT_EQ(got, model.children[id]) << "seed " << seed << " document " << doc << " element " << id;
+            }
+            ASSERT_EQ(std::count(byId.begin(), byId.end(), nullptr), 0);
+        }
+    }
+}
+
 // Parsers live per request, on any thread, and may be statics destroyed at
 // exit after the thread's own storage (the sanitizer build checks for leaks
 // and use after free).

@@ -296,7 +296,7 @@ bool operator==(const XMLAttributes& a, const XMLAttributes& b) {
 const std::string* XMLNode::attr(const std::string& name) const { return m_attrs.find(name); }
 
 const XMLNode* XMLNode::child(const std::string& name) const {
-    for (const XMLNode* c : m_children)
+    for (const XMLNode* c : children())
         if (c->m_name == name) return c;
     return nullptr;
 }
@@ -381,6 +381,41 @@ private:
     std::size_t m_chunk = 0, m_used = 0;
 };
 
+// The children of every node of a tree, each node's side by side: a node's
+// list is written once, when the node ends, so no node grows a vector of its
+// own. Chunks are kept for the next parse as nodes are.
+class ChildLists {
+public:
+    // The children, copied into room that stays where it is until clear().
+    XMLNode* const* keep(std::span<XMLNode* const> children) {
+        const std::size_t n = children.size();
+        while (m_chunk < m_chunks.size() && m_used + n > m_chunks[m_chunk].size()) {
+            ++m_chunk;
+            m_used = 0;
+        }
+        if (m_chunk == m_chunks.size()) m_chunks.emplace_back(std::max(n, kChunk));
+        XMLNode** const room = m_chunks[m_chunk].data() + m_used;
+        std::copy(children.begin(), children.end(), room);
+        m_used += n;
+        return room;
+    }
+    void clear() {
+        m_chunk = m_used = 0;
+        std::erase_if(m_chunks, [](const std::vector<XMLNode*>& c) { return c.size() != kChunk; });
+        if (m_chunks.size() > kKeep) m_chunks.erase(m_chunks.begin() + kKeep, m_chunks.end());
+    }
+    void release() {
+        m_chunk = m_used = 0;
+        m_chunks.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+    static constexpr std::size_t kKeep = 16;
+    std::vector<std::vector<XMLNode*>> m_chunks;  // sized once, never grown
+    std::size_t m_chunk = 0, m_used = 0;
+};
+
 // Xerces makes and frees a reader of some 160 KiB for every document; under a
 // checking allocator each such block is a fresh mapping, zeroed page by page.
 // The big blocks a parse frees are kept, by exact size, for the next parse of
@@ -446,9 +481,15 @@ private:
 struct SAXToNodeParser::State final : public xc::DefaultHandler {
     NodeArena arena;
     AttrPool attrPool;
+    ChildLists childLists;
     KeptBlocks blocks;  // declared before the reader, which allocates from it
     static constexpr std::size_t kInsertionSortUpTo = 16;
     std::vector<XMLNode*> open;      // elements started and not yet ended
+    // The children met so far of each open element, the outermost's first;
+    // childrenFrom[i] is where those of open[i] begin.
+    std::vector<XMLNode*> children;
+    std::vector<std::size_t> childrenFrom;
+    static constexpr std::size_t kKeptChildren = 1u << 16;
     XMLNode* root = nullptr;
     const xc::Locator* locator = nullptr;
     std::uint64_t lastLine = 1, lastCol = 1;
@@ -460,7 +501,11 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
         elements = 0;
         arena.clear();
         attrPool.clear();
+        childLists.clear();
         open.clear();
+        children.clear();
+        if (children.capacity() > kKeptChildren) children = {};  // a document of a million siblings
+        childrenFrom.clear();
         root = nullptr;
         lastLine = lastCol = 1;
     }
@@ -471,7 +516,8 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
         if (reused) {
             node.m_name.clear();
             node.m_text.clear();
-            node.m_children.clear();
+            node.m_children = nullptr;
+            node.m_childCount = 0;
             node.m_line = 0;
         }
         return node;
@@ -571,12 +617,22 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
         if (open.empty())
             root = &node;
         else
-            open.back()->m_children.push_back(&node);
+            children.push_back(&node);
         open.push_back(&node);
+        childrenFrom.push_back(children.size());
     }
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
-        if (!open.empty()) open.pop_back();
+        if (open.empty()) return;
+        const std::size_t from = childrenFrom.back();
+        const std::span<XMLNode* const> mine(children.data() + from, children.size() - from);
+        if (!mine.empty()) {
+            open.back()->m_children = childLists.keep(mine);
+            open.back()->m_childCount = static_cast<std::uint32_t>(mine.size());
+        }
+        children.resize(from);
+        childrenFrom.pop_back();
+        open.pop_back();
     }
 
     void characters(const XMLCh* const chars, const XMLSize_t length) override {
@@ -636,6 +692,7 @@ SAXToNodeParser::~SAXToNodeParser() {
         m_state->blocks.release();
         m_state->arena.release();
         m_state->attrPool.release();
+        m_state->childLists.release();
     }
     if (!t_spare && !t_spareClosed) {
         (void)&t_spareKeeper;  // registers the keeper's destructor for this thread

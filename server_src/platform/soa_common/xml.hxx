@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -79,7 +80,7 @@ public:
     const std::string& name() const { return m_name; }
     const std::string& text() const { return m_text; }
     const XMLAttributes& attrs() const { return m_attrs; }
-    const std::vector<XMLNode*>& children() const { return m_children; }
+    std::span<XMLNode* const> children() const { return {m_children, m_childCount}; }
     int line() const { return m_line; }
 
     // The attribute's value, or null when absent.
@@ -91,7 +92,8 @@ private:
     friend class SAXToNodeParser;
     std::string m_name;
     std::string m_text;
-    std::vector<XMLNode*> m_children;
+    XMLNode* const* m_children = nullptr;  // in the parser's list of children, side by side
+    std::uint32_t m_childCount = 0;
     std::string m_reserved;
     int m_line = 0;
     XMLAttributes m_attrs;
