@@ -34,14 +34,16 @@ tag_t newFolder() {
     return folder;
 }
 
-// Times each request; the first reply is checked for errors.
+// Times each request, each on a fresh store, its set-up outside the measure;
+// the first reply is checked for errors.
 template <class MakeRequest>
 void perItem(benchmark::State& state, const std::string& operation, int n, MakeRequest&& makeRequest) {
     double totalUs = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string xml = makeRequest(round);
+        vl::bench::loadSite();
+        const std::string xml = makeRequest();
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         std::string reply = vl::bench::invoke(kService, operation, xml);
@@ -53,17 +55,14 @@ void perItem(benchmark::State& state, const std::string& operation, int n, MakeR
     state.counters["us_per_item"] = state.iterations() ? totalUs / static_cast<double>(state.iterations()) / n : 0;
 }
 
-// n saved forms with one attribute each, every one filed in the same folder:
-// a new one each round (not timed), or each round would file into the forms
-// of all the rounds before it and the sizes would differ by their rounds.
+// n saved forms with one attribute each, every one filed in the same, new folder.
 void BM_CreateOrUpdateForms(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    vl::bench::loadSite();
-    perItem(state, "createOrUpdateForms", n, [&](int round) {
+    perItem(state, "createOrUpdateForms", n, [&] {
         const std::string folder = uidOf(newFolder());
         std::string xml = "<CreateOrUpdateFormsInput>";
         for (int i = 0; i < n; ++i)
-            xml += "<info clientId=\"f" + std::to_string(round) + "-" + std::to_string(i) +
+            xml += "<info clientId=\"f" + std::to_string(i) +
                    "\" saveDB=\"true\" name=\"Form " + std::to_string(i) +
                    "\" description=\"\" formType=\"ItemMaster\" relationName=\"\"><formObject uid=\"\"/>"
                    "<parentObject uid=\"" + folder + "\"/><attributesMap key=\"project_code\"><value value=\"B\"/>"
@@ -75,15 +74,14 @@ void BM_CreateOrUpdateForms(benchmark::State& state) {
 // n copies of the widget's first revision, each a new item filed in the same folder.
 void BM_SaveAsNewItem(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    vl::bench::loadSite();
-    tag_t item = 0, revision = 0;
-    check(ITEM_find_item("000100", &item), "ITEM_find_item");
-    check(ITEM_find_revision(item, "A", &revision), "ITEM_find_revision");
-    const std::string source = uidOf(revision), folder = uidOf(newFolder());
-    perItem(state, "saveAsNewItem", n, [&](int round) {
+    perItem(state, "saveAsNewItem", n, [&] {
+        tag_t item = 0, revision = 0;
+        check(ITEM_find_item("000100", &item), "ITEM_find_item");
+        check(ITEM_find_revision(item, "A", &revision), "ITEM_find_revision");
+        const std::string source = uidOf(revision), folder = uidOf(newFolder());
         std::string xml = "<SaveAsNewItemInput>";
         for (int i = 0; i < n; ++i) {
-            const std::string id = "SA" + std::to_string(round) + "-" + std::to_string(i);
+            const std::string id = "SA" + std::to_string(i);
             xml += "<info clientId=\"" + id + "\" itemId=\"" + id +
                    "\" revId=\"A\" name=\"Copy\" description=\"\"><itemRevision uid=\"" + source +
                    "\"/><folder uid=\"" + folder + "\"/></info>";
@@ -94,12 +92,7 @@ void BM_SaveAsNewItem(benchmark::State& state) {
 
 }  // namespace
 
-// Few rounds at the large sizes: every round adds n objects to the store.
-BENCHMARK(BM_CreateOrUpdateForms)->Arg(10)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CreateOrUpdateForms)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CreateOrUpdateForms)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAsNewItem)->Arg(10)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAsNewItem)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveAsNewItem)->Arg(10000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateOrUpdateForms)->Arg(10)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAsNewItem)->Arg(10)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
