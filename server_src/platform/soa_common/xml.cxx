@@ -339,25 +339,24 @@ private:
     std::size_t m_used = 0;
 };
 
-// The attributes of every node of a tree, each node's side by side in one
-// chunk: a node past those the arena keeps allocates nothing for them, and
-// the chunks, strings and all, are kept for the next parse as nodes are.
-class AttrPool {
+// Runs of n entries side by side in chunks of a fixed size (a bigger one for
+// a longer run), handed out in turn until clear(). Chunks of the usual size,
+// up to kKeep, are kept for the next parse, with whatever their entries hold.
+// A Chunk is made from its size and tells it.
+template <class Chunk, std::size_t kChunk, std::size_t kKeep>
+class Chunks {
 public:
-    using Entry = XMLAttributes::value_type;
-    // Room for n attributes: entries to write over, and their order.
-    std::pair<Entry*, std::uint32_t*> take(std::size_t n) {
+    // The chunk with room for n at `at`; the room stays where it is until clear().
+    std::pair<Chunk&, std::size_t> take(std::size_t n) {
         while (m_chunk < m_chunks.size() && m_used + n > m_chunks[m_chunk].size()) {
             ++m_chunk;
             m_used = 0;
         }
         if (m_chunk == m_chunks.size()) m_chunks.emplace_back(std::max(n, kChunk));
-        Chunk& c = m_chunks[m_chunk];
-        const std::pair<Entry*, std::uint32_t*> room{c.entries.data() + m_used, c.order.data() + m_used};
+        const std::size_t at = m_used;
         m_used += n;
-        return room;
+        return {m_chunks[m_chunk], at};
     }
-    // Keeps the chunks of the usual size, as many as the arena keeps nodes.
     void clear() {
         m_chunk = m_used = 0;
         std::erase_if(m_chunks, [](const Chunk& c) { return c.size() != kChunk; });
@@ -369,16 +368,33 @@ public:
     }
 
 private:
+    std::vector<Chunk> m_chunks;  // moved as they grow: each chunk's entries stay where they are
+    std::size_t m_chunk = 0, m_used = 0;
+};
+
+// The attributes of every node of a tree, each node's side by side in one
+// chunk: a node past those the arena keeps allocates nothing for them, and
+// the chunks, strings and all, are kept for the next parse as nodes are.
+class AttrPool {
+public:
+    using Entry = XMLAttributes::value_type;
+    // Room for n attributes: entries to write over, and their order.
+    std::pair<Entry*, std::uint32_t*> take(std::size_t n) {
+        const auto [chunk, at] = m_chunks.take(n);
+        return {chunk.entries.data() + at, chunk.order.data() + at};
+    }
+    // Keeps the chunks of the usual size, as many as the arena keeps nodes.
+    void clear() { m_chunks.clear(); }
+    void release() { m_chunks.release(); }
+
+private:
     struct Chunk {
         explicit Chunk(std::size_t n) : entries(n), order(n) {}
         std::size_t size() const { return entries.size(); }
         std::vector<Entry> entries;
         std::vector<std::uint32_t> order;
     };
-    static constexpr std::size_t kChunk = 1024;
-    static constexpr std::size_t kKeep = 24;
-    std::vector<Chunk> m_chunks;  // moved as they grow: each chunk's entries stay where they are
-    std::size_t m_chunk = 0, m_used = 0;
+    Chunks<Chunk, 1024, 24> m_chunks;
 };
 
 // The children of every node of a tree, each node's side by side: a node's
@@ -388,32 +404,16 @@ class ChildLists {
 public:
     // The children, copied into room that stays where it is until clear().
     XMLNode* const* keep(std::span<XMLNode* const> children) {
-        const std::size_t n = children.size();
-        while (m_chunk < m_chunks.size() && m_used + n > m_chunks[m_chunk].size()) {
-            ++m_chunk;
-            m_used = 0;
-        }
-        if (m_chunk == m_chunks.size()) m_chunks.emplace_back(std::max(n, kChunk));
-        XMLNode** const room = m_chunks[m_chunk].data() + m_used;
+        const auto [chunk, at] = m_chunks.take(children.size());
+        XMLNode** const room = chunk.data() + at;
         std::copy(children.begin(), children.end(), room);
-        m_used += n;
         return room;
     }
-    void clear() {
-        m_chunk = m_used = 0;
-        std::erase_if(m_chunks, [](const std::vector<XMLNode*>& c) { return c.size() != kChunk; });
-        if (m_chunks.size() > kKeep) m_chunks.erase(m_chunks.begin() + kKeep, m_chunks.end());
-    }
-    void release() {
-        m_chunk = m_used = 0;
-        m_chunks.clear();
-    }
+    void clear() { m_chunks.clear(); }
+    void release() { m_chunks.release(); }
 
 private:
-    static constexpr std::size_t kChunk = 4096;
-    static constexpr std::size_t kKeep = 16;
-    std::vector<std::vector<XMLNode*>> m_chunks;  // sized once, never grown
-    std::size_t m_chunk = 0, m_used = 0;
+    Chunks<std::vector<XMLNode*>, 4096, 16> m_chunks;
 };
 
 // Xerces makes and frees a reader of some 160 KiB for every document; under a
