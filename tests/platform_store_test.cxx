@@ -7,6 +7,7 @@
 #include "foundation/error_codes.hxx"
 #include "gateway/login.hxx"
 #include "pom/pom.hxx"
+#include "pom/pool.hxx"
 #include "pom/soa_view.hxx"
 #include "pom/store.hxx"
 #include "sa/sa.hxx"
@@ -1250,6 +1251,93 @@ TEST(TagCounts, KeepTheOrderedCountsOfAMap) {
     many.drop(6, 1);
     many.drop(9, 1);
     EXPECT_TRUE(many.empty());
+}
+
+// The pool against a plain map of live blocks: blocks never overlap and keep
+// what was written into them through any order of allocations and releases,
+// and after a release of everything a class fills its slabs again from the
+// lowest place up, one slab after another in address order, in memory it
+// had before.
+TEST(SizePool, BlocksMatchAPlainModelAndRefillLowestFirst) {
+    using store::SizePool;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        SizePool pool;
+        struct Live {
+            std::size_t size;
+            unsigned char fill;
+        };
+        std::map<char*, Live> live;
+        const auto slabOf = [](const void* p) {
+            return reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(SizePool::kSlab - 1);
+        };
+        const auto intact = [](char* p, const Live& l) {
+            return std::all_of(p, p + l.size, [&](char c) { return static_cast<unsigned char>(c) == l.fill; });
+        };
+        const auto allocate = [&](std::size_t size) {
+            char* p = static_cast<char*>(pool.allocate(size));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+            const auto after = live.lower_bound(p);
+            EXPECT_TRUE(after == live.end() || p + size <= after->first) << "overlaps the next block";
+            if (after != live.begin()) {
+                const auto before = std::prev(after);
+                EXPECT_LE(before->first + before->second.size, p) << "overlaps the block before";
+            }
+            const Live l{size, static_cast<unsigned char>(rng())};
+            std::fill(p, p + size, static_cast<char>(l.fill));
+            live[p] = l;
+            return p;
+        };
+        const auto release = [&](std::map<char*, Live>::iterator it) {
+            EXPECT_TRUE(intact(it->first, it->second)) << "a block was written by another";
+            pool.release(it->first, it->second.size);
+            live.erase(it);
+        };
+        for (int step = 0; step < 20000; ++step) {
+            if (live.empty() || rng() % 5 < 3) {
+                const std::size_t size = rng() % 8 == 0 ? 1 + rng() % 700 : 1 + rng() % 96;
+                allocate(size);
+            } else {
+                release(std::next(live.begin(), static_cast<long>(rng() % live.size())));
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+        for (const auto& [p, l] : live) ASSERT_TRUE(intact(p, l));
+        while (!live.empty()) release(live.begin());
+
+        // One class: six slabs' worth, half of it released in any order and
+        // taken again, then all of it.
+        const std::size_t count = 6 * SizePool::kSlab / 48;
+        std::vector<char*> blocks;
+        for (std::size_t i = 0; i < count; ++i) blocks.push_back(allocate(48));
+        std::set<std::uintptr_t> old;
+        for (char* p : blocks) old.insert(slabOf(p));
+        std::shuffle(blocks.begin(), blocks.end(), rng);
+        for (std::size_t i = 0; i < count / 2; ++i) release(live.find(blocks[i]));
+        for (std::size_t i = 0; i < count / 2; ++i)
+            ASSERT_TRUE(old.count(slabOf(allocate(48)))) << "a new slab made while old ones had room";
+        std::vector<char*> all;
+        for (const auto& [p, l] : live) all.push_back(p);
+        std::shuffle(all.begin(), all.end(), rng);
+        for (char* p : all) release(live.find(p));
+        std::vector<std::uintptr_t> slabs;  // in the order taken
+        char* last = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            char* p = allocate(48);
+            ASSERT_TRUE(old.count(slabOf(p))) << "a new slab made while old ones had room";
+            if (last && slabOf(p) == slabOf(last)) {
+                ASSERT_LT(last, p) << "not the lowest free place, block " << i;
+            } else {
+                ASSERT_TRUE(std::find(slabs.begin(), slabs.end(), slabOf(p)) == slabs.end())
+                    << "a slab taken from twice";
+                slabs.push_back(slabOf(p));
+            }
+            last = p;
+        }
+        // After the one in use when all was released, slabs go up in memory.
+        ASSERT_TRUE(std::is_sorted(slabs.begin() + 1, slabs.end()));
+    }
 }
 
 // Entries under few hashes make long probe runs that wrap past the end of

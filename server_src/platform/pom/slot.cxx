@@ -1,5 +1,7 @@
 #include "pom/slot.hxx"
 
+#include "pom/pool.hxx"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -8,7 +10,7 @@
 namespace vl::platform::store {
 
 void Slot::destroy(void* block, Form form) {
-    if (form == Single) ::operator delete(block);
+    if (form == Single) poolRelease(block, textBytes(static_cast<Text*>(block)->size));
     if (form == Shared) delete static_cast<Block*>(block);
     if (form == Boxed) delete static_cast<Wide*>(block);
     if (form == Viewed) {
@@ -77,7 +79,7 @@ void Slot::holdText(std::string_view s) {
         mark(static_cast<unsigned>(8 + s.size()), kValueIndex<std::string>);
         return;
     }
-    Text* t = static_cast<Text*>(::operator new(offsetof(Text, data) + s.size() + 1));
+    Text* t = static_cast<Text*>(poolAllocate(textBytes(s.size())));
     t->refs = 1;
     t->size = static_cast<std::uint32_t>(s.size());
     std::memcpy(t->data, s.data(), s.size());

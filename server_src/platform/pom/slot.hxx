@@ -7,6 +7,7 @@
 // for its name) and copied only when an array is edited in place while
 // shared.
 #include "pom/pom_types.hxx"
+#include "pom/pool.hxx"
 
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +141,7 @@ private:
         std::uint32_t size;
         char data[1];
     };
+    static std::size_t textBytes(std::size_t size) { return offsetof(Text, data) + size + 1; }
     // A list of tags alone in its block may hold `skip` dead entries from
     // vector entry `holeAt`: a removal moves the hole to where it takes an
     // entry out, shifting only what lies between, so removals walking along
@@ -157,6 +159,7 @@ private:
         std::uint32_t views = 0;
         std::uint32_t pinned = 0;
         std::uint32_t holeAt = 0;
+        VL_POOLED
     };
     // A kept list of tags: `count` entries of `base`'s vector from `from`.
     struct View {
@@ -164,10 +167,12 @@ private:
         std::uint32_t from;
         std::uint32_t count;
         Block* base;
+        VL_POOLED
     };
     struct Wide {
         std::uint32_t refs;
         double value;
+        VL_POOLED
     };
     // Empty keeps the type of the null value; Inline holds a char, int,
     // date or tag, Small a string of up to kSmallString bytes; Single,

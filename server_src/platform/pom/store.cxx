@@ -506,7 +506,7 @@ void ObjectTable::indexUid(const Object& o) { m_uids.insert(TagHash::hashOf(o.ui
 void ObjectTable::unindexUid(const Object& o) { m_uids.erase(TagHash::hashOf(o.uid), o.tag); }
 
 SlotArray::Block* SlotArray::allocate(std::size_t n) {
-    auto* b = static_cast<Block*>(::operator new(offsetof(Block, slots) + n * sizeof(Slot)));
+    auto* b = static_cast<Block*>(poolAllocate(offsetof(Block, slots) + n * sizeof(Slot)));
     b->size = n;
     return b;
 }
@@ -544,8 +544,9 @@ SlotArray& SlotArray::operator=(SlotArray&& other) noexcept {
 
 SlotArray::~SlotArray() {
     if (!m_block) return;
-    std::destroy_n(m_block->slots, m_block->size);
-    ::operator delete(m_block);
+    const std::size_t n = m_block->size;
+    std::destroy_n(m_block->slots, n);
+    poolRelease(m_block, offsetof(Block, slots) + n * sizeof(Slot));
     m_block = nullptr;
 }
 

@@ -9,6 +9,7 @@
 // through setValue so that the reverse references, the key indexes, the
 // saved state and the markpoint journal stay right.
 #include "pom/pom_types.hxx"
+#include "pom/pool.hxx"
 #include "pom/slot.hxx"
 #include "pom/tag_counts.hxx"
 #include "pom/tag_hash.hxx"
@@ -213,6 +214,7 @@ struct Object {
     bool locked = false;
     bool readOnly = false;
     bool pending = false;  // has unsaved changes (their saved values: Store::saved)
+    VL_POOLED
 };
 
 static_assert(sizeof(Object) <= 56, "an object's fixed part takes one 64-byte heap chunk");

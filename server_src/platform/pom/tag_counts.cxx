@@ -1,5 +1,7 @@
 #include "pom/tag_counts.hxx"
 
+#include "pom/pool.hxx"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -8,7 +10,7 @@
 namespace vl::platform::store {
 
 TagCounts::Block* TagCounts::allocate(std::uint32_t capacity) {
-    auto* b = static_cast<Block*>(::operator new(offsetof(Block, entries) + capacity * sizeof(Entry)));
+    auto* b = static_cast<Block*>(poolAllocate(bytesOf(capacity)));
     b->size = 0;
     b->capacity = capacity;
     b->live = 0;
@@ -16,7 +18,7 @@ TagCounts::Block* TagCounts::allocate(std::uint32_t capacity) {
 }
 
 void TagCounts::freeBlock() {
-    if (m_inBlock) ::operator delete(block());
+    if (m_inBlock) poolRelease(block(), bytesOf(block()->capacity));
     m_inBlock = false;
     m_word = 0;
     m_n[0] = m_n[1] = 0;
@@ -86,7 +88,7 @@ void TagCounts::insertAt(Entry* at, Entry e) {
     const std::size_t pos = static_cast<std::size_t>(at - b->entries);
     if (b->size == b->capacity) {
         Block* grown = copyOf(b, b->capacity * 2);
-        ::operator delete(b);
+        poolRelease(b, bytesOf(b->capacity));
         m_word = reinterpret_cast<std::uint64_t>(grown);
         b = grown;
     }

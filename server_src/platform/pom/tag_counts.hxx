@@ -1,6 +1,7 @@
 #pragma once
 #include "pom/pom_types.hxx"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -47,6 +48,7 @@ private:
     };
     static constexpr int kSmallCount = 0xffff;  // the most a count in place holds
 
+    static std::size_t bytesOf(std::uint32_t capacity) { return offsetof(Block, entries) + capacity * sizeof(Entry); }
     static Block* allocate(std::uint32_t capacity);
     static Block* copyOf(const Block* from, std::uint32_t capacity);
     Block* block() const { return reinterpret_cast<Block*>(m_word); }

@@ -1,24 +1,15 @@
 #include "soa_framework/wire/handle.hxx"
 
+#include "foundation/sanitizers.hxx"
+
 #include <new>
 
 namespace Velmora::Soa::Common::Xml {
 
 namespace {
 
-// Under AddressSanitizer every body stays a block of its own, so that a use
-// after the drop is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepBlocks = false;
-#else
-constexpr bool kKeepBlocks = true;
-#endif
-#else
-constexpr bool kKeepBlocks = true;
-#endif
+// Under AddressSanitizer every body stays a block of its own.
+constexpr bool kKeepBlocks = !kAddressSanitizer;
 
 // Blocks of dropped bodies in 16-byte size classes, each class a list
 // threaded through the blocks, at most kKeep long (a reply of a few thousand

@@ -128,7 +128,9 @@ DataManagement::ReviseResponse DataManagementImpl::revise(
             status = AOM_refresh(newRevision, 0);
             open.released();
         }
-        response.oldItemRevToNewItemRev.emplace(revision, POMRef<OstraItemRevP>(newRevision));
+        // The input is walked in key order: each entry goes last, found at once.
+        response.oldItemRevToNewItemRev.emplace_hint(response.oldItemRevToNewItemRev.end(), revision,
+                                                     POMRef<OstraItemRevP>(newRevision));
         data.addCreatedObject(newRevision);
 
         tag_t form = NULLTAG;
