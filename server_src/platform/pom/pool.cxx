@@ -20,8 +20,9 @@ struct SizePool::Slab {
     std::uint32_t listed = 0;  // in its class's partial slabs
     std::uint64_t free[kWords] = {};
 
-    static constexpr std::size_t kFirst = (6 * sizeof(std::uint32_t) + kWords * 8 + kStep - 1) / kStep * kStep;
-    char* blocks() { return reinterpret_cast<char*>(this) + kFirst; }
+    // Where the blocks begin: past the head, on a class boundary.
+    static constexpr std::size_t first() { return (sizeof(Slab) + kStep - 1) / kStep * kStep; }
+    char* blocks() { return reinterpret_cast<char*>(this) + first(); }
     static Slab* of(void* p) {
         return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kSlab - 1));
     }
@@ -40,18 +41,27 @@ struct SizePool::Slab {
         --used;
     }
 };
+
+namespace {
+// Room for n entries, growing as push_back would: made before a slab is, so
+// that a release never has to allocate.
+template <class T>
+void roomFor(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+}
+}  // namespace
+
 SizePool::~SizePool() {
     for (Slab* s : m_slabs) ::operator delete(s, std::align_val_t(kSlab));
 }
 
 SizePool::Slab* SizePool::newSlab(std::size_t c) {
-    static_assert(sizeof(Slab) <= Slab::kFirst, "the head fits before the blocks");
-    m_slabs.reserve(m_slabs.size() + 1);
+    roomFor(m_slabs, m_slabs.size() + 1);
     Class& k = m_classes[c];
-    k.partial.reserve(++k.slabs);
+    roomFor(k.partial, ++k.slabs);
     Slab* s = ::new (::operator new(kSlab, std::align_val_t(kSlab))) Slab;
     s->blockSize = static_cast<std::uint32_t>((c + 1) * kStep);
-    s->capacity = static_cast<std::uint32_t>((kSlab - Slab::kFirst) / s->blockSize);
+    s->capacity = static_cast<std::uint32_t>((kSlab - Slab::first()) / s->blockSize);
     for (std::uint32_t i = 0; i < s->capacity; ++i) s->free[i / 64] |= std::uint64_t{1} << (i % 64);
     m_slabs.push_back(s);
     return s;

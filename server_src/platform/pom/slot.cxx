@@ -1,7 +1,5 @@
 #include "pom/slot.hxx"
 
-#include "pom/pool.hxx"
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>

@@ -217,7 +217,7 @@ struct Object {
     VL_POOLED
 };
 
-static_assert(sizeof(Object) <= 56, "an object's fixed part takes one 64-byte heap chunk");
+static_assert(sizeof(Object) <= 56, "an object's fixed part fits a 64-byte block, with room for a heap header");
 
 // Objects by tag. Tags are handed out in increasing order, so a vector
 // indexed by tag finds an object without hashing, and tag order is creation
