@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -206,6 +207,39 @@ TEST_F(Fm0603Test, ReadTicketsAreNeverTheSameTwice) {
         EXPECT_EQ(t.size(), 32u) << t;
         EXPECT_EQ(t.find_first_not_of("0123456789abcdef"), std::string::npos) << t;
     }
+}
+
+// The store keeps a ticket's bits, not its text: a text that decodes to them
+// some other way (another letter case, digits added or left out) is no ticket.
+TEST_F(Fm0603Test, ATicketIsKnownOnlyByItsExactText) {
+    Parsed r(invoke(kFm, "getFileReadTickets", readInput({kManualFile})));
+    const auto issued = childrenNamed(*r.root, "ticket");
+    ASSERT_EQ(issued.size(), 1u) << r.text;
+    const std::string read = attrOr(*issued[0], "value");
+    const FileEntry f{"f", "exact.txt", "Text", true};
+    const std::string write = writeTicket(kManual, false, f);
+    auto upper = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    auto flipLast = [](std::string t) {
+        t.back() = t.back() == '0' ? '1' : '0';
+        return t;
+    };
+    for (const std::string& ticket : {read, write}) {
+        ASSERT_TRUE(P::TICKET_ask(ticket, nullptr)) << ticket;
+        ASSERT_NE(upper(ticket), ticket) << "a ticket with no letter: " << ticket;
+        for (const std::string& other : {upper(ticket), ticket + "0", ticket.substr(1), ticket.substr(0, 31) + "g",
+                                         flipLast(ticket), " " + ticket.substr(1), std::string()})
+            EXPECT_FALSE(P::TICKET_ask(other, nullptr)) << "'" << other << "' for " << ticket;
+    }
+    // A commit under another text spends nothing, and the ticket still commits.
+    Parsed refused(invoke(kFm, "commitDatasetFiles", commitInput(kManual, false, {{f, upper(write)}})));
+    ASSERT_EQ(refused.errors().size(), 1u) << refused.text;
+    EXPECT_EQ(refused.errors()[0].codes, std::vector<int>{P::ERR_BAD_TICKET});
+    Parsed committed(invoke(kFm, "commitDatasetFiles", commitInput(kManual, false, {{f, write}})));
+    EXPECT_TRUE(committed.errors().empty()) << committed.text;
+    EXPECT_FALSE(P::TICKET_ask(write, nullptr));
 }
 
 TEST_F(Fm0603Test, AFailedReadTicketCallFailsTheWholeRequest) {

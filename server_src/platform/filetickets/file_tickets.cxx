@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +21,38 @@ using namespace vl::platform;
 using namespace vl::platform::store;
 
 namespace {
+
+// A ticket is 128 random bits; its text is their 32 lowercase hex digits.
+// The table keys on the bits, so holding a ticket takes no text of its own.
+struct TicketKey {
+    std::uint64_t bits[2];
+    bool operator==(const TicketKey&) const = default;
+};
+struct TicketKeyHash {
+    std::size_t operator()(const TicketKey& k) const { return static_cast<std::size_t>(k.bits[0]); }  // random
+};
+
+std::string textOf(const TicketKey& key) {
+    char hex[2 * sizeof key.bits + 1];
+    sodium_bin2hex(hex, sizeof hex, reinterpret_cast<const unsigned char*>(key.bits), sizeof key.bits);
+    return hex;
+}
+
+int hexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; }
+
+// The key of a ticket's text; false for a text no ticket has (exactly 32
+// lowercase hex digits, as issued).
+bool keyOf(const std::string& ticket, TicketKey& key) {
+    unsigned char bytes[sizeof key.bits];
+    if (ticket.size() != 2 * sizeof bytes) return false;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        const int hi = hexDigit(ticket[2 * i]), lo = hexDigit(ticket[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    std::memcpy(key.bits, bytes, sizeof bytes);
+    return true;
+}
 
 // Tickets the store holds, with what each grants and when its time is up.
 // A ticket is forgotten when it is spent or, once its time is up, when a new
@@ -34,22 +67,22 @@ struct TicketState final : Extension {
         TicketGrant grant;
         std::int64_t expires = 0;  // store clock, seconds
     };
-    std::unordered_map<std::string, Held> tickets;
+    std::unordered_map<TicketKey, Held, TicketKeyHash> tickets;
     // In issue order, which is expiry order while the clock runs forward; an
     // entry may outlive its ticket (spent, rolled back) until its time is up.
-    std::deque<std::pair<std::int64_t, std::string>> byExpiry;
+    std::deque<std::pair<std::int64_t, TicketKey>> byExpiry;
     std::unique_ptr<Extension> clone() const override { return std::make_unique<TicketState>(*this); }
     std::string dump() const override {
         std::vector<std::string> lines;
-        for (const auto& [ticket, h] : tickets) {
+        for (const auto& [key, h] : tickets) {
             const TicketGrant& g = h.grant;
-            lines.push_back(ticket + " " + std::to_string(g.write) + " " + std::to_string(g.file) + " " +
+            lines.push_back(textOf(key) + " " + std::to_string(g.write) + " " + std::to_string(g.file) + " " +
                             g.datasetTypeName + "|" + g.datasetName + "|" + g.reference + "|" + g.fileName + "|" +
                             g.extension + " " + std::to_string(g.version) + " " + std::to_string(g.text) + " " +
                             std::to_string(h.expires));
         }
         std::string out = joinSorted(std::move(lines));
-        for (const auto& [at, ticket] : byExpiry) out += "expiry " + std::to_string(at) + " " + ticket + "\n";
+        for (const auto& [at, key] : byExpiry) out += "expiry " + std::to_string(at) + " " + textOf(key) + "\n";
         return out;
     }
 };
@@ -63,9 +96,11 @@ std::int64_t nowSeconds() {
     return std::int64_t{date.time_since_epoch().count()} * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
 
-// The held ticket, unless its time is up.
+// The held ticket of that text, unless its time is up.
 const TicketState::Held* live(const std::string& ticket) {
-    const auto it = state().tickets.find(ticket);
+    TicketKey key;
+    if (!keyOf(ticket, key)) return nullptr;
+    const auto it = state().tickets.find(key);
     if (it == state().tickets.end() || it->second.expires <= nowSeconds()) return nullptr;
     return &it->second;
 }
@@ -79,21 +114,19 @@ void dropExpired(TicketState& st, std::int64_t at) {
     }
 }
 
-void hold(std::string ticket, TicketState::Held held) {
+void hold(const TicketKey& key, TicketState::Held held) {
     TicketState& st = state();
-    st.byExpiry.emplace_back(held.expires, ticket);
-    st.tickets.insert_or_assign(std::move(ticket), std::move(held));
+    st.byExpiry.emplace_back(held.expires, key);
+    st.tickets.insert_or_assign(key, std::move(held));
 }
 
-// 128 random bits as 32 hex digits: unguessable.
-std::string randomTicket() {
+// 128 random bits: unguessable.
+TicketKey randomKey() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) std::abort();  // no randomness: no ticket may be issued
-    unsigned char bytes[16];
-    randombytes_buf(bytes, sizeof bytes);
-    char hex[2 * sizeof bytes + 1];
-    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-    return hex;
+    TicketKey key;
+    randombytes_buf(key.bits, sizeof key.bits);
+    return key;
 }
 
 // A new ticket, never one the store holds already: placed by the look-up
@@ -105,20 +138,22 @@ std::string issue(TicketGrant grant) {
     dropExpired(st, at);
     const std::int64_t expires = at + kTicketLifetimeSeconds;
     for (;;) {
-        std::string ticket = randomTicket();
-        const auto [it, placed] = st.tickets.try_emplace(ticket, std::move(grant), expires);
+        const TicketKey key = randomKey();
+        const auto [it, placed] = st.tickets.try_emplace(key, std::move(grant), expires);
         if (!placed) continue;  // try_emplace takes nothing from grant when the ticket is held
-        st.byExpiry.emplace_back(expires, ticket);
-        journalUndo([ticket] { state().tickets.erase(ticket); });
-        return ticket;
+        st.byExpiry.emplace_back(expires, key);
+        journalUndo([key] { state().tickets.erase(key); });
+        return textOf(key);
     }
 }
 
 // A spent ticket is forgotten; a roll-back gives it back.
 void spend(const std::string& ticket) {
-    auto it = state().tickets.find(ticket);
+    TicketKey key;
+    if (!keyOf(ticket, key)) return;
+    auto it = state().tickets.find(key);
     if (it == state().tickets.end()) return;
-    journalUndo([ticket, held = std::move(it->second)] { hold(ticket, held); });
+    journalUndo([key, held = std::move(it->second)] { hold(key, held); });
     state().tickets.erase(it);
 }
 

@@ -77,7 +77,9 @@ FileManagement::FileTicketsResponse FileManagementImpl::getFileReadTickets(const
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!granted(statuses, issued, i)) continue;
-        tickets[files[i]] = std::move(issued[i]);  // each issued ticket is read once
+        // Each issued ticket is read once; files named in key order go last
+        // without a search.
+        tickets.insert_or_assign(tickets.end(), files[i], std::move(issued[i]));
         serviceData.addPlainObject(files[i].tag());
     }
     return FileTicketsResponse{std::move(tickets), serviceData};
