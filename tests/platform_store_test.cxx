@@ -7,7 +7,7 @@
 #include "foundation/error_codes.hxx"
 #include "gateway/login.hxx"
 #include "pom/pom.hxx"
-#include "pom/pool.hxx"
+#include "foundation/size_pool.hxx"
 #include "pom/soa_view.hxx"
 #include "pom/store.hxx"
 #include "sa/sa.hxx"
@@ -1259,7 +1259,6 @@ TEST(TagCounts, KeepTheOrderedCountsOfAMap) {
 // lowest place up, one slab after another in address order, in memory it
 // had before.
 TEST(SizePool, BlocksMatchAPlainModelAndRefillLowestFirst) {
-    using store::SizePool;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);

@@ -22,8 +22,8 @@ public:
     int askRefCount() const { return m_refCount; }
     virtual BaseObject* reallyClone() const = 0;
 
-    // Bodies are made and dropped by the thousand per request: each thread
-    // keeps the blocks of dropped ones, by size, for the next (handle.cxx).
+    // Bodies are made and dropped by the thousand per request: their blocks
+    // come from a pool that places them side by side (handle.cxx).
     static void* operator new(std::size_t size);
     static void operator delete(void* body, std::size_t size) noexcept;
 
