@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,15 @@ TEST_F(Fm0603Test, ReadTicketsAreNeverTheSameTwice) {
     EXPECT_NE(x, y);
     EXPECT_EQ(grantOf(x).file, grantOf(y).file);
     // 128 random bits and nothing else: no room for the file's uid or name.
-    for (const std::string& t : {x, y}) {
+    // Past the first few dozen too, however the bits are drawn.
+    std::set<std::string> seen{x, y};
+    for (int i = 0; i < 200; ++i) {
+        Parsed r(invoke(kFm, "getFileReadTickets", readInput({kManualFile})));
+        auto t = childrenNamed(*r.root, "ticket");
+        ASSERT_EQ(t.size(), 1u) << r.text;
+        EXPECT_TRUE(seen.insert(attrOr(*t[0], "value")).second) << "issued twice: " << attrOr(*t[0], "value");
+    }
+    for (const std::string& t : seen) {
         EXPECT_EQ(t.size(), 32u) << t;
         EXPECT_EQ(t.find_first_not_of("0123456789abcdef"), std::string::npos) << t;
     }

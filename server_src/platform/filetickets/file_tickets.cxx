@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -120,12 +121,20 @@ void hold(const TicketKey& key, TicketState::Held held) {
     st.tickets.insert_or_assign(key, std::move(held));
 }
 
-// 128 random bits: unguessable.
+// 128 random bits: unguessable. Drawn from the system's generator 64 keys
+// at a time, so that a request for thousands of tickets makes a system call
+// per 64 of them, not one each; a key handed out leaves no copy behind.
 TicketKey randomKey() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) std::abort();  // no randomness: no ticket may be issued
-    TicketKey key;
-    randombytes_buf(key.bits, sizeof key.bits);
+    static TicketKey drawn[64];
+    static std::size_t left = 0;
+    if (left == 0) {
+        randombytes_buf(drawn, sizeof drawn);
+        left = std::size(drawn);
+    }
+    const TicketKey key = drawn[--left];
+    sodium_memzero(&drawn[left], sizeof key);
     return key;
 }
 
