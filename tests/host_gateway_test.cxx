@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,9 +43,17 @@ GatewayRun gateway(const std::string& args, const std::string& input = "") {
     return r;
 }
 
+// Written files go when the test program ends.
 std::string writeFile(const std::string& name, const std::string& text) {
+    static struct Written {
+        std::vector<std::string> paths;
+        ~Written() {
+            for (const std::string& path : paths) std::remove(path.c_str());
+        }
+    } written;
     std::string path = scratch(name);
     std::ofstream(path) << text;
+    written.paths.push_back(path);
     return path;
 }
 
