@@ -1,5 +1,7 @@
 #include "foundation/size_pool.hxx"
 
+#include "foundation/sanitizers.hxx"
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -96,6 +98,16 @@ void SizePool::release(void* p, std::size_t bytes) noexcept {
     s->listed = 1;
     k.partial.push_back(s);
     std::push_heap(k.partial.begin(), k.partial.end(), std::greater<>());
+}
+
+void* allocateFrom(SizePool& pool, std::size_t bytes) {
+    if constexpr (kAddressSanitizer) return ::operator new(bytes);
+    return pool.allocate(bytes);
+}
+
+void releaseTo(SizePool& pool, void* p, std::size_t bytes) noexcept {
+    if constexpr (kAddressSanitizer) return ::operator delete(p);
+    pool.release(p, bytes);
 }
 
 }  // namespace vl::platform

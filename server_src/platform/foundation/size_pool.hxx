@@ -45,4 +45,9 @@ private:
     std::vector<Slab*> m_slabs;
 };
 
+// A block of `pool`, or under AddressSanitizer the heap's own, so that reads
+// past a block or after its release are still caught.
+void* allocateFrom(SizePool& pool, std::size_t bytes);
+void releaseTo(SizePool& pool, void* p, std::size_t bytes) noexcept;
+
 }  // namespace vl::platform

@@ -1,9 +1,6 @@
 #include "pom/pool.hxx"
 
-#include "foundation/sanitizers.hxx"
 #include "foundation/size_pool.hxx"
-
-#include <new>
 
 namespace vl::platform::store {
 
@@ -16,14 +13,8 @@ SizePool& pool() {
 }
 }  // namespace
 
-void* poolAllocate(std::size_t bytes) {
-    if constexpr (kAddressSanitizer) return ::operator new(bytes);
-    return pool().allocate(bytes);
-}
+void* poolAllocate(std::size_t bytes) { return allocateFrom(pool(), bytes); }
 
-void poolRelease(void* p, std::size_t bytes) noexcept {
-    if constexpr (kAddressSanitizer) return ::operator delete(p);
-    pool().release(p, bytes);
-}
+void poolRelease(void* p, std::size_t bytes) noexcept { releaseTo(pool(), p, bytes); }
 
 }  // namespace vl::platform::store

@@ -1,9 +1,6 @@
 #include "soa_framework/wire/handle.hxx"
 
-#include "foundation/sanitizers.hxx"
 #include "foundation/size_pool.hxx"
-
-#include <new>
 
 namespace Velmora::Soa::Common::Xml {
 
@@ -17,15 +14,10 @@ vl::platform::SizePool& bodies() {
 }
 }  // namespace
 
-// Under AddressSanitizer every body stays a block of its own.
-void* BaseObject::operator new(std::size_t size) {
-    if constexpr (kAddressSanitizer) return ::operator new(size);
-    return bodies().allocate(size);
-}
+void* BaseObject::operator new(std::size_t size) { return vl::platform::allocateFrom(bodies(), size); }
 
 void BaseObject::operator delete(void* body, std::size_t size) noexcept {
-    if constexpr (kAddressSanitizer) return ::operator delete(body);
-    bodies().release(body, size);
+    vl::platform::releaseTo(bodies(), body, size);
 }
 
 }  // namespace Velmora::Soa::Common::Xml
