@@ -3,15 +3,18 @@
 // go on.
 #include "dm0603_ops_support.hxx"
 
+#include "ae/dataset.hxx"
 #include "aom/grm.hxx"
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/test_seams.hxx"
 #include "sa/sa.hxx"
+#include "tag/pom_ref.hxx"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -226,6 +229,15 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
              return s;
          },
          P::ERR_REFERENCED},
+        {"a folder that holds entries",
+         [] {
+             const tag_t held = newFolder("held");
+             Setup s{held, {newFolder("parent"), held}};
+             put(s.folders[0], {held});
+             put(held, {newObject("WolfObject", "entry"), newFolder("below")});
+             return s;
+         },
+         P::ERR_FOLDER_NOT_EMPTY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +263,180 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
             ASSERT_EQ(AOM_refresh(s.folders[i], 0), 0);
             EXPECT_EQ(contentsOf(s.folders[i]), before[i]) << "folder " << i << " saved so";
         }
+    }
+}
+
+// The texts of the partial errors' error values, in order.
+std::vector<std::string> errorMessages(const Parsed& r) {
+    std::vector<std::string> out;
+    for (const XMLNode* e : childrenNamed(*r.sd, "partialError"))
+        for (const XMLNode* v : childrenNamed(*e, "errorValue")) out.push_back(attrOr(*v, "message"));
+    return out;
+}
+
+// A folder that holds anything is kept, and its refusal says which folder
+// and how much it holds; once emptied it is deleted.
+TEST_F(Dm0603OpsDeleteObjects, OnlyAnEmptyFolderIsDeleted) {
+    const tag_t folder = newFolder("Drawings");
+    const tag_t a = newObject("WolfObject", "a"), b = newObject("WolfObject", "b");
+    put(folder, {a, b});
+    const std::string uid = uidOf(folder);
+
+    Parsed refused(invoke(kService, "deleteObjects", deleteObjects({uid})));
+    ASSERT_TRUE(refused.ok()) << refused.text;
+    ASSERT_EQ(refused.errors().size(), 1u) << refused.text;
+    EXPECT_EQ(refused.errors()[0].codes, std::vector<int>{P::ERR_FOLDER_NOT_EMPTY});
+    const std::string why = "a folder that holds entries is not deleted: \"Drawings\" (" + uid + ") holds 2 entries";
+    EXPECT_EQ(errorMessages(refused), std::vector<std::string>{why});
+    EXPECT_TRUE(refused.list("deletedObj").empty());
+    EXPECT_EQ(contentsOf(folder), (std::vector<unsigned int>{a, b}));
+
+    ASSERT_EQ(FL_remove(folder, a), 0);
+    ASSERT_EQ(FL_remove(folder, b), 0);
+    ASSERT_EQ(AOM_save(folder), 0);
+    ASSERT_EQ(AOM_refresh(folder, 0), 0);
+    Parsed deleted(invoke(kService, "deleteObjects", deleteObjects({uid})));
+    EXPECT_TRUE(deleted.errors().empty()) << deleted.text;
+    EXPECT_EQ(deleted.list("deletedObj"), std::vector<std::string>{uid});
+    EXPECT_FALSE(alive(folder));
+    EXPECT_TRUE(alive(a) && alive(b));
+}
+
+// Every relation the object is primary of, with the master forms among
+// their secondaries.
+std::vector<tag_t> relationsAndMasterForms(tag_t primary) {
+    tag_t masterForm = relationType("OSTRA_master_form");
+    int count = 0;
+    scoped_smptr<GRM_relation_t> relations;
+    EXPECT_EQ(GRM_list_secondary_objects(primary, 0, &count, &relations), 0);
+    std::vector<tag_t> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(relations[i].the_relation);
+        if (relations[i].relation_type == masterForm) out.push_back(relations[i].secondary);
+    }
+    return out;
+}
+
+tag_t anchorOf(tag_t dataset) {
+    POMRef<Dataset> loaded(dataset);
+    return loaded->anchor();
+}
+
+std::vector<tag_t> filesOf(tag_t dataset) {
+    int count = 0;
+    scoped_smptr<char*> names;
+    scoped_smptr<tag_t> files;
+    EXPECT_EQ(AE_ask_dataset_named_refs(dataset, &count, &names, &files), 0);
+    return std::vector<tag_t>(files.get(), files.get() + count);
+}
+
+const char* const kFileService = "Core-2006-03-FileManagement";
+
+std::string readTickets(const std::vector<tag_t>& files) {
+    std::string xml = "<GetFileReadTicketsInput>";
+    for (tag_t f : files) xml += ref("file", f);
+    return xml + "</GetFileReadTicketsInput>";
+}
+
+// The reply lists the deleted object first and then everything that went
+// with it, each once; none of them is left, and a deleted file gets no read
+// ticket.
+TEST_F(Dm0603OpsDeleteObjects, EverythingTheDeletionTookAlongIsListed) {
+    struct Case {
+        const char* name;
+        std::function<tag_t()> object;
+        std::function<std::vector<tag_t>(tag_t)> along;
+    };
+    const std::vector<Case> cases = {
+        {"an item with two revisions",
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             tag_t b = 0;
+             EXPECT_EQ(ITEM_copy_rev(latestRevisionOf(guide), "B", &b), 0);
+             EXPECT_EQ(AOM_save(b), 0);
+             EXPECT_EQ(AOM_refresh(b, 0), 0);
+             return guide;
+         },
+         [](tag_t item) {
+             std::vector<tag_t> along = relationsAndMasterForms(item);
+             int count = 0;
+             scoped_smptr<tag_t> revisions;
+             EXPECT_EQ(ITEM_list_all_revs(item, &count, &revisions), 0);
+             EXPECT_EQ(count, 2);
+             for (int i = 0; i < count; ++i) {
+                 along.push_back(revisions[i]);
+                 for (tag_t t : relationsAndMasterForms(revisions[i])) along.push_back(t);
+             }
+             return along;
+         }},
+        {"a dataset with its file",
+         [] { return tagOf("dsWidgetManual"); },
+         [](tag_t dataset) {
+             std::vector<tag_t> along = filesOf(dataset);
+             EXPECT_EQ(along, std::vector<tag_t>{tagOf("fWidgetManual")});
+             along.push_back(anchorOf(dataset));
+             return along;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const tag_t object = c.object();
+        const std::vector<tag_t> along = c.along(object);
+        std::set<std::string> expected;
+        for (tag_t t : along) expected.insert(uidOf(t));
+
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects({uidOf(object)})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(r.errors().empty()) << r.text;
+        const std::vector<std::string> listed = r.list("deletedObj");
+        ASSERT_FALSE(listed.empty()) << r.text;
+        EXPECT_EQ(listed.front(), uidOf(object));
+        EXPECT_EQ(std::set<std::string>(listed.begin() + 1, listed.end()), expected) << r.text;
+        EXPECT_EQ(listed.size(), expected.size() + 1) << "each once: " << r.text;
+        EXPECT_FALSE(alive(object));
+        for (tag_t t : along) EXPECT_FALSE(alive(t)) << uidOf(t);
+    }
+    Parsed read(invoke(kFileService, "getFileReadTickets", readTickets({tagOf("fWidgetManual")})));
+    ASSERT_EQ(read.errors().size(), 1u) << read.text;
+    EXPECT_EQ(read.errors()[0].codes, std::vector<int>{P::ERR_NOT_A_FILE});
+    EXPECT_TRUE(childrenNamed(*read.root, "ticket").empty()) << read.text;
+}
+
+// A file that another dataset also holds, or held before an unsaved change
+// a refresh would undo, stays when the dataset is deleted: it is not listed,
+// and stays readable.
+TEST_F(Dm0603OpsDeleteObjects, AFileSomethingElseNamesStays) {
+    struct Case {
+        const char* name;
+        bool unsavedRemoval;  // the other dataset's unsaved change took the file out
+    };
+    const Case cases[] = {{"another dataset holds it", false}, {"another dataset's saved files hold it", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const tag_t dataset = tagOf("dsWidgetManual"), file = tagOf("fWidgetManual");
+        tag_t type = 0, other = 0;
+        ASSERT_EQ(AE_find_datasettype("Text", &type), 0);
+        ASSERT_EQ(AE_create_dataset(type, "Other", "", &other), 0);
+        ASSERT_EQ(AE_add_dataset_named_ref(other, "Text", file), 0);
+        ASSERT_EQ(AOM_save(other), 0);
+        if (c.unsavedRemoval) {
+            ASSERT_EQ(AE_remove_dataset_named_ref(other, "Text", file), 0);
+        }
+        const std::string anchor = uidOf(anchorOf(dataset));
+
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects({uidOf(dataset)})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(r.errors().empty()) << r.text;
+        EXPECT_EQ(r.list("deletedObj"), (std::vector<std::string>{uidOf(dataset), anchor}));
+        EXPECT_FALSE(alive(dataset));
+        EXPECT_TRUE(alive(file));
+        ASSERT_EQ(AOM_refresh(other, 0), 0);
+        EXPECT_EQ(filesOf(other), std::vector<tag_t>{file});
+        Parsed read(invoke(kFileService, "getFileReadTickets", readTickets({file})));
+        EXPECT_TRUE(read.errors().empty()) << read.text;
+        EXPECT_EQ(childrenNamed(*read.root, "ticket").size(), 1u) << read.text;
     }
 }
 

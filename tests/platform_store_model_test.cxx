@@ -463,7 +463,11 @@ private:
             if (!m_world.at(a).cls->isA(m_relationClass))
                 for (const auto& [t, thing] : m_world)
                     if (thing.cls->isA(m_relationClass) && thing.named("primary_object") == a) going.insert(t);
-            if (heldByOthers(going)) *expected = ERR_REFERENCED;
+            const Thing& thing = m_world.at(a);
+            if (thing.cls->isA("Folder") && !std::get<std::vector<tag_t>>(thing.now[contentsOf(a)]).empty())
+                *expected = ERR_FOLDER_NOT_EMPTY;  // its entries would be left in no folder
+            else if (heldByOthers(going))
+                *expected = ERR_REFERENCED;
             const int rc = AOM_delete(a);
             if (!*expected)
                 for (tag_t g : going) m_world.erase(g);
@@ -736,6 +740,9 @@ const Sequence kSequences[] = {
      {make("Binder"), save(0).refused(ERR_REQUIRED_VALUE), make("Keyed"), insert(0, 1), save(0).succeeds(),
       remove(0, 1), save(0).refused(ERR_REQUIRED_VALUE), refresh(0),
       set(0, "contents", std::vector<tag_t>{}), save(0).refused(ERR_REQUIRED_VALUE)}},
+    {"a folder that holds entries is not deleted",
+     {make("Folder"), make("Keyed"), insert(0, 1), erase(0).refused(ERR_FOLDER_NOT_EMPTY), remove(0, 1),
+      erase(0).succeeds()}},
     {"a relation a folder lists is not deleted",
      {make("Folder"), make("Keyed"), make("Keyed"), relate(1, 2), insert(0, 3), unrelate(3).refused(ERR_REFERENCED),
       remove(0, 3), unrelate(3).succeeds()}},

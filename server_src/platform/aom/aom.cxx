@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 
 using namespace vl::platform;
 using namespace vl::platform::store;
@@ -141,14 +142,37 @@ int AOM_unlock(tag_t object) {
     return 0;
 }
 
-int AOM_delete(tag_t object) {
-    VL_ENTER("AOM_delete", object);
+namespace {
+
+// A dataset's files that nothing outside `going` refers to, in a value or in
+// the saved value of an unsaved change: they go with it. A file something
+// else names stays.
+std::vector<tag_t> unsharedFiles(const Object& dataset, const std::set<tag_t>& going) {
+    std::vector<tag_t> files;
+    for (tag_t f : getTags(dataset, "ref_list")) {
+        const Object* file = find(f);
+        if (!file || !file->cls->isA("OstraFile")) continue;
+        bool shared = savedReferencer(*file, going) != nullptr;
+        forEachReferencer(f, [&](tag_t r) { shared = shared || !going.count(r); });
+        if (!shared) files.push_back(f);
+    }
+    return files;
+}
+
+// Deletes the object and what goes with it; `gone` gets the uids of all of
+// them, the object's first, each once.
+int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
     if (!o->cls->isA("POM_application_object"))
         return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here");
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
     if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    // Its entries would be left in no folder.
+    if (o->cls->isA("Folder"))
+        if (const std::size_t n = tagsOf(*o, "contents").size())
+            return failAbout(ERR_FOLDER_NOT_EMPTY, "\"" + getString(*o, "object_name") + "\" (" + o->uid + ") holds " +
+                                                       std::to_string(n) + (n == 1 ? " entry" : " entries"));
 
     // The object and what goes with it.
     std::vector<tag_t> set{object};
@@ -175,6 +199,11 @@ int AOM_delete(tag_t object) {
             }
         }
     }
+    // Files last: whether something else refers to one is known once the
+    // whole set is.
+    for (std::size_t i = 0, n = set.size(); i < n; ++i)
+        if (const Object* x = find(set[i]); x->cls->isA("Dataset"))
+            for (tag_t f : unsharedFiles(*x, in)) add(f);
 
     // Every outside reference blocks, except the item's list of a revision that
     // is not its last and an anchor's list of a dataset: those entries go.
@@ -207,8 +236,29 @@ int AOM_delete(tag_t object) {
         // A structural change: committed at once, like the deletion itself.
         setCommitted(*holder, attr(*holder, list), v);
     }
+    gone.reserve(set.size());
+    for (tag_t t : set) gone.push_back(find(t)->uid);
     for (auto it = set.rbegin(); it != set.rend(); ++it)
         if (Object* x = find(*it)) destroy(*x);
+    return 0;
+}
+
+}  // namespace
+
+int AOM_delete(tag_t object) {
+    VL_ENTER("AOM_delete", object);
+    std::vector<std::string> gone;
+    return deleteWithDependants(object, gone);
+}
+
+int AOM_delete_reporting(tag_t object, int* count, char*** uids) {
+    VL_ENTER("AOM_delete", object);  // the same deletion to call logs and injected faults
+    if (count) *count = 0;
+    if (uids) *uids = nullptr;
+    std::vector<std::string> gone;
+    if (int rc = deleteWithDependants(object, gone)) return rc;
+    if (count) *count = static_cast<int>(gone.size());
+    if (uids) *uids = SM_pack_string_range(gone);
     return 0;
 }
 

@@ -20,10 +20,15 @@ int AOM_load(tag_t object);    // 0 for a live object
 int AOM_lock(tag_t object);    // AOM_refresh(object, 1)
 int AOM_unlock(tag_t object);  // releases without discarding changes
 // Deletes the object with its dependants (an item's revisions, master forms,
-// the relations it is primary of). Refused (ERR_REFERENCED) while anything
-// outside that set refers to it, in a value or in the saved value of an
-// unsaved change (which a refresh would bring back).
+// the relations it is primary of, a dataset's anchor and the files nothing
+// else refers to). Refused (ERR_REFERENCED) while anything outside that set
+// refers to it, in a value or in the saved value of an unsaved change (which
+// a refresh would bring back); a folder that holds entries is refused
+// (ERR_FOLDER_NOT_EMPTY).
 int AOM_delete(tag_t object);
+// AOM_delete that also says what went: the uids of the object and of every
+// dependant, the object's first, each once (one SM block).
+int AOM_delete_reporting(tag_t object, int* count, char*** uids);
 // New owning user and group; the user must be an active member of the group.
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group);
 int AOM_ask_owner(tag_t object, tag_t* user);

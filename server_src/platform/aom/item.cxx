@@ -2,6 +2,7 @@
 
 #include "aom/aom_state.hxx"
 #include "aom/form.hxx"
+#include "filetickets/file_tickets.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
 #include "propdesc/business_types.hxx"
@@ -62,6 +63,26 @@ void copyFields(const Object& from, Object& to) {
         if (to.cls->attr(a.name) != static_cast<int>(i)) continue;
         initValue(to, a.name, from.values[i]);  // shared, not rebuilt through a Value
     }
+}
+
+// A copied dataset holds copies of the source's files (new records of the
+// same names and references, on the same volume), so that deleting either
+// dataset leaves the other its files; an entry that is no file is shared.
+// `made` gets the new files.
+int copyDatasetFiles(tag_t source, tag_t copy, std::vector<tag_t>& made) {
+    std::vector<std::string> names = getStrings(*find(source), "ref_names");
+    std::vector<tag_t> refs = getTags(*find(source), "ref_list");
+    names.resize(refs.size());
+    for (tag_t& ref : refs) {
+        const Object* f = find(ref);
+        if (!f || !f->cls->isA("OstraFile")) continue;
+        tag_t file = 0;
+        if (int rc = FILE_copy(ref, &file)) return rc;
+        made.push_back(file);
+        ref = file;
+    }
+    initValue(*find(copy), "ref_names", std::move(names));
+    return initValue(*find(copy), "ref_list", std::move(refs));
 }
 
 int setProp(tag_t tag, const char* name, Slot v) {
@@ -387,21 +408,28 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
                     if (a.system || a.key || a.backRef) continue;
                     initValue(c, a.name, find(secondary)->values[i].value());
                 }
+                std::vector<tag_t> parts;  // made for the copy: they go with it if it fails
+                int rc = 0;
                 if (c.cls->isA("Dataset")) {
                     Object& anchor = create("RevisionAnchor");
                     initValue(anchor, "revisions", Slot::one<tag_t>(c.tag));
                     unlock(anchor);
+                    parts.push_back(anchor.tag);
                     initValue(*find(c.tag), "rev_chain_anchor", Slot::one<tag_t>(anchor.tag));
                     initValue(*find(c.tag), "dataset_type",
                               Slot::one<tag_t>(getTag(*find(secondary), "dataset_type")));
+                    rc = copyDatasetFiles(secondary, c.tag, parts);
                 }
                 target = c.tag;
-                Object* co = find(target);
-                if (int rc = save(*co)) {
-                    destroy(*co);  // no unsaved, locked copy outlives the failure
+                if (!rc) rc = save(*find(target));
+                if (rc) {
+                    // No unsaved, locked copy, nor anything made for it, outlives the failure.
+                    destroy(*find(target));
+                    for (tag_t p : parts)
+                        if (Object* o = find(p)) destroy(*o);
                     return rc;
                 }
-                unlock(*co);
+                unlock(*find(target));
                 made.push_back(target);
             }
             if (!find(target)) continue;

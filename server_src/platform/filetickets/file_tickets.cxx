@@ -393,6 +393,18 @@ int vl::platform::FILE_add_to_dataset(tag_t dataset, const std::string& referenc
     return 0;
 }
 
+int vl::platform::FILE_copy(tag_t file, tag_t* copy) {
+    if (copy) *copy = 0;
+    Object* f = nullptr;
+    if (int rc = need(file, "OstraFile", &f)) return rc;
+    tag_t made = 0;
+    if (int rc = makeFile(getString(*f, "original_file_name"), getLogical(*f, "text_flag"), getTag(*f, "volume_tag"),
+                          &made))
+        return rc;
+    if (copy) *copy = made;
+    return 0;
+}
+
 std::string vl::platform::FILE_extension_of(const std::string& fileName) {
     std::size_t dot = fileName.rfind('.');
     return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);

@@ -103,6 +103,10 @@ int FILE_check_for_reference(tag_t datasetType, const std::string& reference, co
 // added under the reference of the dataset (no checks).
 int FILE_add_to_dataset(tag_t dataset, const std::string& reference, const std::string& fileName, bool text,
                         tag_t volume, tag_t* file);
+// For platform code: a new saved file of the session user with the file's
+// name, text flag and volume, stored under a name of its own (a copied
+// dataset's files are its own, not shared with the source).
+int FILE_copy(tag_t file, tag_t* copy);
 // The text after the last "." of a file name, "" when it has none.
 std::string FILE_extension_of(const std::string& fileName);
 

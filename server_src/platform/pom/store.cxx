@@ -1150,14 +1150,19 @@ std::vector<tag_t> referencersOf(tag_t target) {
     return out;
 }
 
-int refuseSavedReferences(const Object& target, const std::set<tag_t>& going) {
+const Object* savedReferencer(const Object& target, const std::set<tag_t>& going) {
     Store& s = S();
-    if (target.tag >= s.unsavedReferences.size()) return 0;
+    if (target.tag >= s.unsavedReferences.size()) return nullptr;
     for (const auto& [holder, n] : s.unsavedReferences[target.tag])
         if (n < 0 && !going.count(holder))
-            if (const Object* h = s.objects.find(holder))
-                return fail(ERR_REFERENCED, target.uid + " is still named by the saved values of " + h->uid +
-                                                ", whose unsaved change took it out");
+            if (const Object* h = s.objects.find(holder)) return h;
+    return nullptr;
+}
+
+int refuseSavedReferences(const Object& target, const std::set<tag_t>& going) {
+    if (const Object* h = savedReferencer(target, going))
+        return fail(ERR_REFERENCED, target.uid + " is still named by the saved values of " + h->uid +
+                                        ", whose unsaved change took it out");
     return 0;
 }
 

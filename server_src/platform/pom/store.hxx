@@ -611,6 +611,9 @@ std::size_t referencerCount(tag_t target);
 // target in the saved value of an unsaved change, which deleting the target
 // would leave nothing to go back to; else 0.
 int refuseSavedReferences(const Object& target, const std::set<tag_t>& going);
+// The object outside `going` that names the target only in the saved value
+// of an unsaved change, or null.
+const Object* savedReferencer(const Object& target, const std::set<tag_t>& going);
 // True when no stored reference names an object that is gone: a reference
 // the store holds then needs no new check.
 bool noDanglingReferences();

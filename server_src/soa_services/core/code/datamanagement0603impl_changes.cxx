@@ -286,8 +286,13 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
             status = AOM_refresh(object, 1);
             locked = true;
             for (int i = 0; i < count; ++i) removals.remove(referencers[i]);
-            status = AOM_delete(object);
+            // Everything that went with it is listed too (an item's
+            // revisions, a dataset's files), so no client keeps it.
+            int goneCount = 0;
+            scoped_smptr<char*> gone;
+            status = AOM_delete_reporting(object, &goneCount, &gone);
             data.addDeletedObject(uid.get());
+            for (int i = 0; i < goneCount; ++i) data.addDeletedObject(gone[i]);
         } catch (const IFail&) {
             // Nothing half-done stays: the object goes back into its folders
             // and is released.
