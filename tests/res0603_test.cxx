@@ -322,6 +322,13 @@ protected:
             .properties(uid)["object_name"]
             .at(0);
     }
+    std::vector<std::string> holder(const std::string& uid) {
+        auto p = Parsed(invoke(kService, "getProperties", propertiesOf(uid, {"checked_out", "checked_out_user"})))
+                     .properties(uid);
+        std::vector<std::string> out = p["checked_out"];
+        for (const auto& v : p["checked_out_user"]) out.push_back(v);
+        return out;
+    }
 };
 
 // The administrator (who may write anything) changes none of it: each
@@ -378,11 +385,15 @@ TEST_F(Res0603Reserved, AnotherUsersChangesAreRefused) {
 }
 
 // alice works on as before, but deletes neither the revision nor its item
-// until she checks it in or cancels. After that the administrator may change
-// it again.
+// until she checks it in or cancels; the computed properties show who holds
+// it. After that the administrator may change it again.
 TEST_F(Res0603Reserved, TheHolderWorksAndCheckInOrCancelGivesItBack) {
     const Reserved h = reserve();
     ASSERT_FALSE(h.rev.empty());
+    tag_t alice = 0;
+    ASSERT_EQ(SA_find_user("alice", &alice), 0);
+    EXPECT_EQ(holder(h.rev), (std::vector<std::string>{"1", uidOf(alice)}));
+    EXPECT_EQ(holder(h.item), std::vector<std::string>{"0"});
 
     Parsed renamed(invoke("Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", "Mine")));
     EXPECT_TRUE(renamed.errors().empty()) << renamed.text;
@@ -402,6 +413,7 @@ TEST_F(Res0603Reserved, TheHolderWorksAndCheckInOrCancelGivesItBack) {
         }
         Parsed back(invoke(kRes, giveBack, objects(checkin ? "CheckinInput" : "CancelCheckoutInput", {h.rev})));
         ASSERT_TRUE(back.errors().empty()) << back.text;
+        EXPECT_EQ(holder(h.rev), std::vector<std::string>{"0"});
         ASSERT_TRUE(asAdmin());
         Parsed r(invoke("Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", giveBack)));
         EXPECT_TRUE(r.errors().empty()) << r.text;

@@ -61,7 +61,7 @@ Value propertyValue(const Object& o, const PropertyDescriptor& d) {
         return relatedSecondaries(o.tag, d.m_relationType);
     case PROP_runtime:
         if (d.m_name == "object_string") return std::vector<std::string>{displayString(o.tag)};
-        return emptyValue(d.m_valueType);
+        return computedValue(o, d.m_name, d.m_valueType);
     default:
         return emptyValue(d.m_valueType);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
+#include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
 #include <cstdio>
@@ -147,7 +148,22 @@ int refuseChange(const Object& o, Change change) {
     return fail(ERR_RESERVED_BY_OTHER, heldBy(o, it->second.user));
 }
 
-[[maybe_unused]] const bool kRegistered = registerChangeCheck(&refuseChange);
+// Who holds a workspace object, as its computed properties show it.
+const Held* holding(const Object& o) {
+    if (!o.guards) return nullptr;
+    const auto it = state().held.find(o.tag);
+    return it == state().held.end() ? nullptr : &it->second;
+}
+Value checkedOut(const Object& o) { return std::vector<char>{static_cast<char>(holding(o) != nullptr)}; }
+Value checkedOutUser(const Object& o) {
+    const Held* h = holding(o);
+    return h ? Value(std::vector<tag_t>{h->user}) : emptyValue(PROP_typed_reference);
+}
+
+[[maybe_unused]] const bool kRegistered =
+    registerChangeCheck(&refuseChange) &&
+    registerComputedProperty({"WorkspaceObject", "checked_out", PROP_logical, "", &checkedOut}) &&
+    registerComputedProperty({"WorkspaceObject", "checked_out_user", PROP_typed_reference, "User", &checkedOutUser});
 
 }  // namespace
 

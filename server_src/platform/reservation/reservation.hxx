@@ -5,7 +5,8 @@
 // the store: a roll-back or a site reset undoes it, and it goes with the
 // object. While an object is checked out only its holder changes it (locks,
 // saves, writes, relates to it), and nobody deletes it or an item of which
-// it is a revision.
+// it is a revision; its computed properties `checked_out` (logical) and
+// `checked_out_user` (the holder, a User) show who holds it.
 #include "pom/pom_types.hxx"
 
 #include <string>
