@@ -2,8 +2,8 @@
 // of check-outs, check-ins, cancels and deletions of a few folders, with
 // markpoints placed, rolled back to and forgotten in between. After every
 // step each live folder's history is what the model says, and every call
-// answers as the model expects (a held folder refuses a second check-out, a
-// free one a check-in, a deleted one everything).
+// answers as the model expects (a held folder refuses a second check-out and
+// its deletion, a free one a check-in, a deleted one everything).
 #include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
@@ -93,7 +93,12 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
             }
             case 4:
                 if (m.alive && rng() % 3 == 0) {
-                    ASSERT_EQ(AOM_delete(tags[f]), 0) << what;
+                    const int rc = AOM_delete(tags[f]);
+                    if (m.held) {
+                        EXPECT_EQ(rc, ERR_RESERVED_NOT_DELETED) << what;
+                        break;
+                    }
+                    ASSERT_EQ(rc, 0) << what;
                     m = Folder{};
                     m.alive = false;
                 }

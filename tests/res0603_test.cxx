@@ -9,10 +9,12 @@
 #include "foundation/error_store.hxx"
 #include "pom/test_seams.hxx"
 #include "soa_common/monitor.hxx"
+#include "sa/sa.hxx"
 #include "soa_services/core/skeletons/core/_2006_03/reservation/reservation_skeleton.hxx"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,21 +245,183 @@ TEST_F(Res0603Test, ReservationsAreStoreState) {
     ASSERT_EQ(POM_roll_to_markpoint(mark, &changed), 0);
     EXPECT_TRUE(history({uid})[0].events.empty()) << "rolled back";
 
-    // Gone with the object, and back with it.
+    // Not deleted while checked out; checked in, gone with the object, and
+    // back with it.
     ASSERT_TRUE(invoke(kRes, "checkout", checkout({uid})).find("partialError") == std::string::npos);
+    EXPECT_EQ(AOM_delete(f), P::ERR_RESERVED_NOT_DELETED);
+    ASSERT_TRUE(invoke(kRes, "checkin", objects("CheckinInput", {uid})).find("partialError") == std::string::npos);
     ASSERT_EQ(POM_place_markpoint(&mark), 0);
     ASSERT_EQ(AOM_delete(f), 0);
     EXPECT_TRUE(history({uid}).empty());
     ASSERT_EQ(POM_roll_to_markpoint(mark, &changed), 0);
     ASSERT_EQ(POM_forget_markpoint(mark), 0);
-    EXPECT_EQ(history({uid})[0].events.size(), 1u);
-    Parsed twice(invoke(kRes, "checkout", checkout({uid})));
+    EXPECT_EQ(history({uid})[0].events.size(), 2u);
+    Parsed twice(invoke(kRes, "checkin", objects("CheckinInput", {uid})));
     ASSERT_EQ(twice.errors().size(), 1u) << twice.text;
-    EXPECT_EQ(twice.errors()[0].codes, std::vector<int>{P::ERR_ALREADY_RESERVED});
+    EXPECT_EQ(twice.errors()[0].codes, std::vector<int>{P::ERR_NOT_RESERVED});
 
     // A reset brings the fixture's reservations back, and only those.
     P::SITE_reset();
     EXPECT_EQ(history({widget()})[0].events.size(), 1u);
+}
+
+// --- a check-out reserves the object ---
+
+// alice's new item, its revision checked out by her, and a note of the
+// administrator's to relate to it; the session is left as alice's.
+struct Reserved {
+    std::string item, rev, note;
+};
+
+std::string propertiesOf(const std::string& uid, const std::vector<std::string>& names) {
+    std::string xml = "<GetPropertiesInput>" + refUid("object", uid);
+    for (const auto& n : names) xml += "<attribute value=\"" + n + "\"/>";
+    return xml + "</GetPropertiesInput>";
+}
+
+std::string setProperty(const std::string& uid, const std::string& name, const std::string& value) {
+    return "<SetPropertiesInput>" + refUid("object", uid) + "<attribute key=\"" + name +
+           "\"><value><stringVec value=\"" + esc(value) + "\"/></value></attribute></SetPropertiesInput>";
+}
+
+std::string deleteObjects(const std::string& uid) {
+    return "<DeleteObjectsInput>" + refUid("object", uid) + "</DeleteObjectsInput>";
+}
+
+class Res0603Reserved : public Res0603Test {
+protected:
+    static bool loggedInAs(const std::string& user, const std::string& password, const std::string& group,
+                           const std::string& role) {
+        Parsed r(invoke("Core-2006-03-Session", "login",
+                        "<LoginInput username=\"" + user + "\" password=\"" + password + "\" group=\"" + group +
+                            "\" role=\"" + role + "\" sessionDiscriminator=\"res\"/>"));
+        EXPECT_EQ(r.root->name(), "LoginResponse") << r.text;
+        return r.root->name() == "LoginResponse";
+    }
+    static bool asAlice() { return loggedInAs("alice", "alice-pw", "engineering", "Designer"); }
+    static bool asAdmin() { return loggedInAs("admin", "admin-pw", "dba", "DBA"); }
+
+    Reserved reserve() {
+        Reserved r;
+        r.note = uidOf(newObject("WolfObject", "admin's note"));
+        EXPECT_TRUE(asAlice());
+        Parsed made(invoke(kService, "createItems",
+                           "<CreateItemsInput relationType=\"\"><propertie clientId=\"held\" name=\"Held part\" "
+                           "type=\"Item\" description=\"\" uom=\"\" revId=\"\" itemId=\"RS-0001\"/><container "
+                           "uid=\"\"/></CreateItemsInput>"));
+        EXPECT_EQ(made.outputs().size(), 1u) << made.text;
+        if (made.outputs().empty()) return r;
+        r.item = Parsed::outRef(*made.outputs()[0], "item");
+        r.rev = Parsed::outRef(*made.outputs()[0], "itemRev");
+        Parsed out(invoke(kRes, "checkout", checkout({r.rev}, "rework", "ECN-7")));
+        EXPECT_TRUE(out.errors().empty()) << out.text;
+        return r;
+    }
+    std::string name(const std::string& uid) {
+        return Parsed(invoke(kService, "getProperties", propertiesOf(uid, {"object_name"})))
+            .properties(uid)["object_name"]
+            .at(0);
+    }
+    std::vector<std::string> holder(const std::string& uid) {
+        auto p = Parsed(invoke(kService, "getProperties", propertiesOf(uid, {"checked_out", "checked_out_user"})))
+                     .properties(uid);
+        std::vector<std::string> out = p["checked_out"];
+        for (const auto& v : p["checked_out_user"]) out.push_back(v);
+        return out;
+    }
+};
+
+// The administrator (who may write anything) changes none of it: each
+// request answers a partial error naming alice, and the store is as it was.
+TEST_F(Res0603Reserved, AnotherUsersChangesAreRefused) {
+    const Reserved h = reserve();
+    ASSERT_FALSE(h.rev.empty());
+    ASSERT_TRUE(asAdmin());
+    tag_t admin = 0, dba = 0;
+    ASSERT_EQ(SA_find_user("admin", &admin), 0);
+    ASSERT_EQ(SA_find_group("dba", &dba), 0);
+    const struct {
+        const char* what;
+        const char* service;
+        const char* operation;
+        std::string request;
+        std::string key;  // the uid the error is under ("" none)
+        int code;
+    } rows[] = {
+        {"rename", "Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", "Renamed"), h.rev,
+         P::ERR_RESERVED_BY_OTHER},
+        {"rename by display value", kService, "setDisplayProperties",
+         "<SetDisplayPropertiesInput>" + refUid("object", h.rev) +
+             "<attribute key=\"object_name\" value=\"Renamed\"/></SetDisplayPropertiesInput>",
+         h.rev, P::ERR_RESERVED_BY_OTHER},
+        {"relate to it", kService, "createRelations",
+         "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" + refUid("primaryObject", h.rev) +
+             refUid("secondaryObject", h.note) + refUid("userData", "") + "</input></CreateRelationsInput>",
+         "", P::ERR_RESERVED_BY_OTHER},
+        {"take it over", kService, "changeOwnership",
+         "<ChangeOwnershipInput><input>" + refUid("object", h.rev) + ref("owner", admin) + ref("group", dba) +
+             "</input></ChangeOwnershipInput>",
+         h.rev, P::ERR_RESERVED_BY_OTHER},
+        {"delete its item", kService, "deleteObjects", deleteObjects(h.item), "", P::ERR_RESERVED_NOT_DELETED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = P::STORE_dump();
+        Parsed r(invoke(row.service, row.operation, row.request));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        EXPECT_TRUE(r.outputs().empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, row.key);
+        EXPECT_NE(std::find(r.errors()[0].codes.begin(), r.errors()[0].codes.end(), row.code),
+                  r.errors()[0].codes.end())
+            << r.text;
+        EXPECT_NE(r.text.find(" is checked out by alice"), std::string::npos) << r.text;
+        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+    }
+    EXPECT_EQ(name(h.rev), "Held part");
+    EXPECT_EQ(history({h.rev})[0].events.size(), 1u);
+}
+
+// alice works on as before, but deletes neither the revision nor its item
+// until she checks it in or cancels; the computed properties show who holds
+// it. After that the administrator may change it again.
+TEST_F(Res0603Reserved, TheHolderWorksAndCheckInOrCancelGivesItBack) {
+    const Reserved h = reserve();
+    ASSERT_FALSE(h.rev.empty());
+    tag_t alice = 0;
+    ASSERT_EQ(SA_find_user("alice", &alice), 0);
+    EXPECT_EQ(holder(h.rev), (std::vector<std::string>{"1", uidOf(alice)}));
+    EXPECT_EQ(holder(h.item), std::vector<std::string>{"0"});
+
+    Parsed renamed(invoke("Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", "Mine")));
+    EXPECT_TRUE(renamed.errors().empty()) << renamed.text;
+    EXPECT_EQ(name(h.rev), "Mine");
+    Parsed kept(invoke(kService, "deleteObjects", deleteObjects(h.item)));
+    ASSERT_EQ(kept.errors().size(), 1u) << kept.text;
+    EXPECT_EQ(kept.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_NOT_DELETED});
+    EXPECT_TRUE(kept.list("deletedObj").empty());
+    EXPECT_EQ(history({h.rev})[0].events.size(), 1u) << "the history stays with the revision";
+
+    for (const char* giveBack : {"checkin", "cancelCheckout"}) {
+        SCOPED_TRACE(giveBack);
+        ASSERT_TRUE(asAlice());
+        const bool checkin = std::string(giveBack) == "checkin";
+        if (!checkin) {
+            ASSERT_TRUE(invoke(kRes, "checkout", checkout({h.rev})).find("partialError") == std::string::npos);
+        }
+        Parsed back(invoke(kRes, giveBack, objects(checkin ? "CheckinInput" : "CancelCheckoutInput", {h.rev})));
+        ASSERT_TRUE(back.errors().empty()) << back.text;
+        EXPECT_EQ(holder(h.rev), std::vector<std::string>{"0"});
+        ASSERT_TRUE(asAdmin());
+        Parsed r(invoke("Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", giveBack)));
+        EXPECT_TRUE(r.errors().empty()) << r.text;
+        EXPECT_EQ(name(h.rev), giveBack);
+    }
+    Parsed gone(invoke(kService, "deleteObjects", deleteObjects(h.item)));
+    EXPECT_TRUE(gone.errors().empty()) << gone.text;
+    EXPECT_EQ(gone.list("deletedObj"), std::vector<std::string>{h.item});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ int needWritableDataset(tag_t dataset, Object** out) {
     if (int rc = need(dataset, "Dataset", out)) return rc;
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
     if (!canWrite(**out)) return fail(ERR_NO_ACCESS, (*out)->uid);
-    return 0;
+    return checkChange(**out, Change::Modify);
 }
 
 tag_t defaultToolOf(const Object& type) {

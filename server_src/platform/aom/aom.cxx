@@ -211,6 +211,7 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
     for (tag_t t : set) {
         Object* x = find(t);
         if (x->readOnly) return fail(ERR_READ_ONLY_OBJECT, x->uid);
+        if (int rc = checkChange(*x, Change::Delete)) return rc;
         for (tag_t r : referencersOf(t)) {
             if (in.count(r)) continue;
             Object* holder = find(r);
@@ -270,6 +271,7 @@ int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     if (int rc = need(group, "Group", nullptr)) return rc;
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
     if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    if (int rc = checkChange(*o, Change::Modify)) return rc;
     bool member = false;
     for (tag_t m : instancesOf("GroupMember")) {
         const Object* gm = find(m);

@@ -22,7 +22,7 @@ int writableFolder(tag_t folder, Object** out) {
     if (int rc = need(folder, "Folder", out)) return rc;
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
     if (!canWrite(**out)) return fail(ERR_NO_ACCESS, (*out)->uid);
-    return 0;
+    return checkChange(**out, Change::Modify);
 }
 
 std::string named(const Object& folder) {

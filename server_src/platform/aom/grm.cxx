@@ -79,6 +79,8 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     // a session, not the right to change either end.
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
     (void)p;
+    // Relating to a checked-out object changes it: only its holder may.
+    if (int rc = checkChange(*p, Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
     Object& r = create(td->cls, td->tag);
@@ -105,6 +107,8 @@ int GRM_delete_relation(tag_t relation) {
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
     const Object* p = find(getTag(*r, "primary_object"));
     if (!canWrite(*r) && !(p && canWrite(*p))) return fail(ERR_NO_ACCESS, r->uid);
+    if (p)
+        if (int rc = checkChange(*p, Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
         return fail(ERR_REFERENCED, r->uid + " is referenced by " + find(holders[0])->uid);

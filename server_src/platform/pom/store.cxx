@@ -308,6 +308,7 @@ void restoreEntry(Store& s, JournalEntry& e) {
         if (Object* o = s.objects.find(e.tag)) {
             o->locked = e.before->locked;
             o->readOnly = e.before->readOnly;
+            o->guards = e.before->guards;
             o->dm = e.before->dm;
             restoreSaved(s, *o, e.before->pending, e.saved);
             o->epoch = e.before->epoch;
@@ -879,6 +880,7 @@ void touch(Object& o) {
     e.before.emplace();
     e.before->locked = o.locked;
     e.before->readOnly = o.readOnly;
+    e.before->guards = o.guards;
     e.before->dm = o.dm;
     e.before->pending = o.pending;
     if (o.pending) e.saved = s.saved[o.tag];
@@ -1210,6 +1212,7 @@ bool canWrite(const Object& o, bool privileged) {
 int lock(Object& o) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
     if (!canWrite(o)) return fail(ERR_NO_ACCESS, o.uid);
+    if (int rc = checkChange(o, Change::Modify)) return rc;
     if (!o.locked) {
         touch(o);
         o.locked = true;
@@ -1221,6 +1224,38 @@ void unlock(Object& o) {
     if (!o.locked) return;
     touch(o);
     o.locked = false;
+}
+
+namespace {
+
+std::vector<ChangeCheck>& changeChecks() {
+    static std::vector<ChangeCheck> checks;
+    return checks;
+}
+
+}  // namespace
+
+bool registerChangeCheck(ChangeCheck check) {
+    changeChecks().push_back(check);
+    return true;
+}
+
+void guard(Object& o) {
+    touch(o);
+    ++o.guards;
+}
+
+void unguard(Object& o) {
+    if (!o.guards) return;
+    touch(o);
+    --o.guards;
+}
+
+int askChangeChecks(const Object& o, Change change) {
+    if (S().loading) return 0;
+    for (const ChangeCheck check : changeChecks())
+        if (int rc = check(o, change)) return rc;
+    return 0;
 }
 
 static std::optional<date_s>& pinnedClock() {
@@ -1254,6 +1289,7 @@ date_s now() {
 
 int save(Object& o) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    if (int rc = checkChange(o, Change::Modify)) return rc;
     if (const auto check = typeKnowledge().checkRequired)
         if (int rc = check(o)) return rc;
     Store& s = S();

@@ -214,6 +214,9 @@ struct Object {
     bool locked = false;
     bool readOnly = false;
     bool pending = false;  // has unsaved changes (their saved values: Store::saved)
+    // How many domains have a say on its changes (see checkChange): an
+    // object none guards costs a change one test.
+    std::uint8_t guards = 0;
     VL_POOLED
 };
 
@@ -621,9 +624,9 @@ bool noDanglingReferences();
 std::vector<tag_t> instancesOf(const std::string& className);
 
 // --- locks and saves ---
-int lock(Object& o);    // privilege and read-only checks
+int lock(Object& o);    // privilege, read-only and domain checks
 void unlock(Object& o);
-int save(Object& o);    // commits, keeps the lock
+int save(Object& o);    // commits, keeps the lock (read-only, required and domain checks)
 void revert(Object& o); // back to the saved values
 bool canWrite(const Object& o);
 // As canWrite, for many objects in turn: `privileged` is privileged() as
@@ -633,6 +636,25 @@ bool canWrite(const Object& o, bool privileged);
 date_s now();
 void pinClock(const date_s& utc);
 void unpinClock();
+
+// --- domains' say on changes ---
+// A domain may refuse changes of objects it guards (a reservation: only its
+// holder changes the object, nobody deletes it). lock and save ask it;
+// platform calls that change an object without a lock (writes, relations,
+// ownership) and deletions ask it through checkChange. The core names no
+// domain: each registers its check at load time, from a static initialiser.
+enum class Change { Modify, Delete };
+using ChangeCheck = int (*)(const Object& o, Change change);  // 0, or a stored code
+bool registerChangeCheck(ChangeCheck check);
+// A domain starts or stops guarding the object (journalled, like a lock).
+void guard(Object& o);
+void unguard(Object& o);
+int askChangeChecks(const Object& o, Change change);
+// 0, or the stored code of the first domain check that refuses the change;
+// none while a fixture loads.
+[[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {
+    return o.guards ? askChangeChecks(o, change) : 0;
+}
 
 // --- session ---
 tag_t currentUser();

@@ -96,8 +96,9 @@ std::string STORE_dump() {
     s.objects.forEach([&](const Object& o) {
         std::string l = "object " + std::to_string(o.tag) + " " + o.cls->name + " " + std::to_string(o.type) + " " +
                         o.uid.str() + " dm" + std::to_string(o.dm) + " " + std::to_string(o.locked) +
-                        std::to_string(o.readOnly) + std::to_string(o.pending) + " epoch " + std::to_string(o.epoch) +
-                        "/" + std::to_string(o.born) + (s.objects.findUid(o.uid.view()) == &o ? "" : " UNINDEXED");
+                        std::to_string(o.readOnly) + std::to_string(o.pending) + " guards " +
+                        std::to_string(o.guards) + " epoch " + std::to_string(o.epoch) + "/" + std::to_string(o.born) +
+                        (s.objects.findUid(o.uid.view()) == &o ? "" : " UNINDEXED");
         for (std::size_t i = 0; i < o.values.size(); ++i) {
             const AttrDef& a = o.cls->attrs[i];
             l += " " + a.name + "=" + valueText(o.values[i].value());

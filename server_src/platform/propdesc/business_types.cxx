@@ -198,14 +198,33 @@ PropertyDescriptor* descriptorOf(const Object& o, std::string_view name) {
 
 namespace {
 
-PropertyDescriptor makeAttrDescriptor(const TypeDef& td, const AttrDef& a, int index) {
+std::vector<ComputedProperty>& computedProperties() {
+    static std::vector<ComputedProperty> properties;
+    return properties;
+}
+
+// A new descriptor of a property of the type, with a tag of its own.
+PropertyDescriptor newDescriptor(const TypeDef& td, const std::string& name, PROP_type_e kind,
+                                 PROP_value_type_e valueType) {
     PropertyDescriptor d;
     d.m_tag = newTag();
     d.m_type = td.tag;
     d.m_owningTypeName = td.name;
-    d.m_name = a.name;
-    d.m_propertyType = PROP_attribute;
-    d.m_valueType = a.type;
+    d.m_name = name;
+    d.m_propertyType = kind;
+    d.m_valueType = valueType;
+    return d;
+}
+
+// A property computed on read: never written.
+PropertyDescriptor runtimeDescriptor(const TypeDef& td, const std::string& name, PROP_value_type_e valueType) {
+    PropertyDescriptor d = newDescriptor(td, name, PROP_runtime, valueType);
+    d.m_modifiable = false;
+    return d;
+}
+
+PropertyDescriptor makeAttrDescriptor(const TypeDef& td, const AttrDef& a, int index) {
+    PropertyDescriptor d = newDescriptor(td, a.name, PROP_attribute, a.type);
     d.m_arraySize = a.arraySize;
     d.m_maxLength = a.maxLength;
     d.m_refClass = a.refClass;
@@ -244,27 +263,20 @@ void buildTypeDescriptors(BusinessTypes& s, TypeDef& td, const std::vector<tag_t
     };
     for (int i = 0; i < static_cast<int>(td.cls->attrs.size()); ++i)
         add(makeAttrDescriptor(td, td.cls->attrs[i], i));
-    if (td.cls->isA("WorkspaceObject")) {
-        PropertyDescriptor d;
-        d.m_tag = newTag();
-        d.m_type = td.tag;
-        d.m_owningTypeName = td.name;
-        d.m_name = "object_string";
-        d.m_propertyType = PROP_runtime;
-        d.m_valueType = PROP_string;
-        d.m_modifiable = false;
+    const bool workspaceObject = td.cls->isA("WorkspaceObject");
+    if (workspaceObject) add(runtimeDescriptor(td, "object_string", PROP_string));
+    for (const ComputedProperty& c : computedProperties()) {
+        if (!td.cls->isA(c.className) || td.propertyByName.count(c.name)) continue;
+        PropertyDescriptor d = runtimeDescriptor(td, c.name, c.valueType);
+        d.m_refClass = c.refClass;
         add(d);
+    }
+    if (workspaceObject) {
         for (tag_t rt : relationTypes) {
             const TypeDef* r = typeDef(rt);
             if (!r || td.propertyByName.count(r->name)) continue;
-            PropertyDescriptor rd;
-            rd.m_tag = newTag();
-            rd.m_type = td.tag;
-            rd.m_owningTypeName = td.name;
-            rd.m_name = r->name;
+            PropertyDescriptor rd = newDescriptor(td, r->name, PROP_relation, PROP_typed_relation);
             rd.m_displayName = r->displayName;
-            rd.m_propertyType = PROP_relation;
-            rd.m_valueType = PROP_typed_relation;
             rd.m_arraySize = -1;
             rd.m_modifiable = false;
             rd.m_relationType = rt;
@@ -287,6 +299,17 @@ void buildTypeDescriptors(BusinessTypes& s, TypeDef& td, const std::vector<tag_t
 }
 
 }  // namespace
+
+bool registerComputedProperty(const ComputedProperty& property) {
+    computedProperties().push_back(property);
+    return true;
+}
+
+Value computedValue(const Object& o, std::string_view name, PROP_value_type_e type) {
+    for (const ComputedProperty& c : computedProperties())
+        if (c.name == name && o.cls->isA(c.className)) return c.value(o);
+    return emptyValue(type);
+}
 
 void buildDescriptors() {
     BusinessTypes& s = businessTypes();

@@ -112,6 +112,21 @@ int appendToProperty(Object& o, const PropertyDescriptor& d, tag_t t);
 // domain registers its rule at load time, from a static initialiser.
 using ReferenceCheck = int (*)(const Object& o, std::span<const tag_t> added);
 bool registerReferenceCheck(const char* className, const char* attrName, ReferenceCheck check);
+// A property a domain computes on read (who holds a reservation): a
+// read-only runtime property of every type whose class is or derives from
+// `className`, described after object_string unless the type has a property
+// of that name already. Registered at load time, from a static initialiser.
+struct ComputedProperty {
+    const char* className;
+    const char* name;
+    PROP_value_type_e valueType;
+    const char* refClass;  // typed references: the class they name
+    Value (*value)(const Object& o);
+};
+bool registerComputedProperty(const ComputedProperty& property);
+// The value of the registered computed property of that name for the
+// object; the empty value of the type when none applies.
+Value computedValue(const Object& o, std::string_view name, PROP_value_type_e type);
 // Relation property: the secondaries of the object by that relation type.
 std::vector<tag_t> relatedSecondaries(tag_t primary, tag_t relationType);
 std::vector<tag_t> relatedPrimaries(tag_t secondary, tag_t relationType);

@@ -61,7 +61,7 @@ Value propertyValue(const Object& o, const PropertyDescriptor& d) {
         return relatedSecondaries(o.tag, d.m_relationType);
     case PROP_runtime:
         if (d.m_name == "object_string") return std::vector<std::string>{displayString(o.tag)};
-        return emptyValue(d.m_valueType);
+        return computedValue(o, d.m_name, d.m_valueType);
     default:
         return emptyValue(d.m_valueType);
     }
@@ -261,6 +261,7 @@ namespace {
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
     if (!canWrite(o)) return fail(ERR_NO_ACCESS, o.uid);
+    if (int rc = checkChange(o, Change::Modify)) return rc;
     if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);

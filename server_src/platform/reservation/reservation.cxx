@@ -2,6 +2,7 @@
 
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
+#include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
 #include <cstdio>
@@ -105,12 +106,16 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
     state().history[object].push_back({stamp(), userId(user), activity, h.changeId, h.comment});
 }
 
+// "X is checked out by alice": what a refusal tells of the reservation.
+std::string heldBy(const Object& o, tag_t user) { return o.uid + " is checked out by " + userId(user); }
+
 int checkOut(tag_t object, tag_t user, const std::string& comment, const std::string& changeId) {
     if (state().held.count(object)) return failAbout(ERR_ALREADY_RESERVED, find(object)->uid);
     remember(object, false);
     Held h{user, comment, changeId};
     state().held[object] = h;
     record(object, user, "Check-Out", h);
+    guard(*find(object));
     return 0;
 }
 
@@ -121,13 +126,44 @@ int giveBack(tag_t object, const char* activity) {
     auto it = state().held.find(object);
     if (it == state().held.end()) return failAbout(ERR_NOT_RESERVED, o->uid);
     const tag_t user = currentUser();
-    if (it->second.user != user) return failAbout(ERR_RESERVED_BY_OTHER, o->uid);
+    if (it->second.user != user) return fail(ERR_RESERVED_BY_OTHER, heldBy(*o, it->second.user));
     remember(object, false);
     Held h = it->second;
     state().held.erase(it);
     record(object, user, activity, h);
+    unguard(*o);
     return 0;
 }
+
+// Reserved for change: only the holder locks, saves or otherwise changes the
+// object, and nobody deletes it (an item goes with its revisions) until it is
+// checked in or the check-out is cancelled.
+int refuseChange(const Object& o, Change change) {
+    const auto it = state().held.find(o.tag);
+    if (it == state().held.end()) return 0;
+    if (change == Change::Delete)
+        return fail(ERR_RESERVED_NOT_DELETED,
+                    heldBy(o, it->second.user) + "; check it in or cancel the check-out first");
+    if (it->second.user == currentUser()) return 0;
+    return fail(ERR_RESERVED_BY_OTHER, heldBy(o, it->second.user));
+}
+
+// Who holds a workspace object, as its computed properties show it.
+const Held* holding(const Object& o) {
+    if (!o.guards) return nullptr;
+    const auto it = state().held.find(o.tag);
+    return it == state().held.end() ? nullptr : &it->second;
+}
+Value checkedOut(const Object& o) { return std::vector<char>{static_cast<char>(holding(o) != nullptr)}; }
+Value checkedOutUser(const Object& o) {
+    const Held* h = holding(o);
+    return h ? Value(std::vector<tag_t>{h->user}) : emptyValue(PROP_typed_reference);
+}
+
+[[maybe_unused]] const bool kRegistered =
+    registerChangeCheck(&refuseChange) &&
+    registerComputedProperty({"WorkspaceObject", "checked_out", PROP_logical, "", &checkedOut}) &&
+    registerComputedProperty({"WorkspaceObject", "checked_out_user", PROP_typed_reference, "User", &checkedOutUser});
 
 }  // namespace
 
