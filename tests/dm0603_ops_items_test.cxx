@@ -329,7 +329,7 @@ TEST_F(Dm0603OpsCreateItems, FailedRelationToTheContainerRollsTheInputBack) {
     EXPECT_TRUE(r.outputs().empty()) << r.text;
     ASSERT_EQ(r.errors().size(), 1u) << r.text;
     EXPECT_EQ(r.errors()[0].clientId, "c");
-    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_RELATE_TO_CONTAINER});
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_RELATION_TYPE}) << "no relation type for the two";
     EXPECT_EQ(findItem("R-1"), 0u);
     EXPECT_EQ(P::STORE_object_count(), objectsAtStart + 1) << "only the container";
 
