@@ -38,12 +38,6 @@ private:
     bool m_suspended;
 };
 
-// Refuses the input as a whole: its handler rolls back what the input made
-// and reports the error, which names what was refused, under its client id.
-[[noreturn]] void refuseInput(int code, const std::string& detail) {
-    throw IFail(ERROR_store_about(3, code, detail), IFail::AlreadyStored{});
-}
-
 // True when `name` names a form type.
 bool isFormType(const std::string& name) {
     tag_t type = NULLTAG;
@@ -92,6 +86,10 @@ struct FormTypes {
 };
 
 }  // namespace
+
+void DataManagementImpl::refuseInput(int code, const std::string& detail) {
+    throw IFail(ERROR_store_about(3, code, detail), IFail::AlreadyStored{});
+}
 
 DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::vector<ItemProperties>& properties,
                                                                     const Tag& container, std::string relationType) {
