@@ -160,7 +160,7 @@ struct RuleCase {
 TEST_F(Dm0603OpsContainer, RuleSucceedsOnlyWhenSomethingWasRelated) {
     const std::vector<RuleCase> cases = {
         {"revision, no such relation type or property", false, "NoSuchRelation", nullptr, {P::ERR_NO_SUCH_ATTRIBUTE}},
-        {"revision, no relation type found", false, "", nullptr, {P::ERR_RELATE_TO_CONTAINER}},
+        {"revision, no relation type found", false, "", nullptr, {P::ERR_NO_RELATION_TYPE}},
         {"revision, the relation's save fails", false, "Reference", "GRM_save_relation", {P::ERR_INJECTED}},
         {"folder contents not described", true, "", "AOM_ask_property_desc", {P::ERR_INJECTED}},
         {"folder contents not read", true, "", "AOM_get_value_tags", {P::ERR_INJECTED}},

@@ -103,27 +103,33 @@ protected:
 };
 
 // Inputs make a dataset only when their client id is not empty and differs
-// from the first one remembered; the others relate the latest dataset to
-// their own container and report it again.
+// from the first one remembered; the others relate a dataset made before to
+// their own container and report it again: the remembered client id the one
+// made for it, an empty client id the latest. An input with nothing to reuse
+// is refused under its client id and changes nothing.
 TEST_F(Dm0603OpsCreateDatasets, ReuseByClientId) {
     struct Case {
         const char* name;
         std::vector<DatasetIn> inputs;  // each gets a folder of its own
-        std::vector<int> outputs;       // per output: index of the dataset made (-1: the null reference)
-        std::vector<bool> related;      // per input: its folder holds that dataset
+        std::vector<int> datasets;      // per input: the dataset it made or reused, by order of making; -1: none
         std::vector<Expected> errors;
     };
     const DatasetIn failing{"A", "Text", "Data", "QMCad"};  // not a tool of Text
+    const DatasetIn failingB{"B", "Text", "Data", "QMCad"};
     const std::vector<Case> cases = {
-        {"A, A, A", {{"A"}, {"A"}, {"A"}}, {0, 0, 0}, {true, true, true}, {}},
-        {"A, B, B", {{"A"}, {"B"}, {"B"}}, {0, 1, 2}, {true, true, true}, {}},
-        {"A, B, A", {{"A"}, {"B"}, {"A"}}, {0, 1, 1}, {true, true, true}, {}},
-        {"empty first client id", {{""}, {"A"}}, {-1, 0}, {false, true}, {}},
+        {"A, A, A", {{"A"}, {"A"}, {"A"}}, {0, 0, 0}, {}},
+        {"A, B, B", {{"A"}, {"B"}, {"B"}}, {0, 1, 2}, {}},
+        {"A, B, A: the one made for A", {{"A", "Text", "Alpha"}, {"B", "PDF", "Beta"}, {"A"}}, {0, 1, 0}, {}},
+        {"A, B, empty: the latest", {{"A"}, {"B"}, {""}}, {0, 1, 1}, {}},
+        {"empty first client id", {{""}, {"A"}}, {-1, 0}, {{"", "", {P::ERR_NOTHING_TO_REUSE}}}},
         {"A failing, then A",
          {failing, {"A"}},
-         {},
-         {false, false},
-         {{"A", "", {P::ERR_TOOL_NOT_OF_TYPE}}, {"A", "", {P::ERR_INVALID_TAG}}}},
+         {-1, -1},
+         {{"A", "", {P::ERR_TOOL_NOT_OF_TYPE}}, {"A", "", {P::ERR_NOTHING_TO_REUSE}}}},
+        {"A, B failing, then empty",
+         {{"A"}, failingB, {""}},
+         {0, -1, -1},
+         {{"B", "", {P::ERR_TOOL_NOT_OF_TYPE}}, {"", "", {P::ERR_NOTHING_TO_REUSE}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,21 +149,23 @@ TEST_F(Dm0603OpsCreateDatasets, ReuseByClientId) {
         std::vector<std::string> made;
         const auto outputs = outputDatasets(r);
         for (const auto& uid : outputs)
-            if (!uid.empty() && std::find(made.begin(), made.end(), uid) == made.end()) made.push_back(uid);
-        ASSERT_EQ(outputs.size(), c.outputs.size()) << r.text;
-        for (std::size_t i = 0; i < outputs.size(); ++i)
-            EXPECT_EQ(outputs[i], c.outputs[i] < 0 ? std::string() : made.at(c.outputs[i])) << "output " << i;
+            if (std::find(made.begin(), made.end(), uid) == made.end()) made.push_back(uid);
         EXPECT_EQ(r.list("createdObj"), made) << "each dataset listed once";
 
-        std::vector<std::string> updated;
+        std::vector<std::string> expected, updated;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE("input " + std::to_string(i));
             const auto contents = contentsOf(folders[i]);
-            EXPECT_EQ(contents.size(), c.related[i] ? 1u : 0u) << "folder " << i;
-            if (c.related[i]) {
-                EXPECT_EQ(uidOf(contents.at(0)), outputs.at(i)) << "folder " << i;
-                updated.push_back(uidOf(folders[i]));
+            if (c.datasets[i] < 0) {
+                EXPECT_TRUE(contents.empty());
+                continue;
             }
+            expected.push_back(made.at(c.datasets[i]));
+            ASSERT_EQ(contents.size(), 1u);
+            EXPECT_EQ(uidOf(contents[0]), expected.back());
+            updated.push_back(uidOf(folders[i]));
         }
+        EXPECT_EQ(outputs, expected) << r.text;
         EXPECT_EQ(r.list("updatedObj"), updated);
         if (made.empty()) {
             EXPECT_EQ(P::STORE_object_count(), objects) << "nothing of a failed input stays";

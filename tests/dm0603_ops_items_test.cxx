@@ -143,12 +143,14 @@ TEST_F(Dm0603OpsCreateItems, DefaultsForTypeAndName) {
     EXPECT_EQ(r.list("createdObj").size(), 4u) << r.text;
 }
 
+// Entries for the item type itself or for a form type this item type does
+// not have make no form and are no error.
 TEST_F(Dm0603OpsCreateItems, MasterFormsFromExtendedAttributes) {
     ItemIn in{"c", "F-1", "B", "", "", "", ""};
     in.extended = {{"ItemMaster", {{"weight", "2.5"}, {"quantity", "3"}}},
                    {"ItemRevisionMaster", {{"change_reason", "first"}}},
                    {"Item", {{"object_desc", "ignored"}}},
-                   {"NotAFormType", {{"x", "y"}}}};
+                   {"DocumentMaster", {{"language", "de"}}}};
     P::CALLS_clear();
     Parsed r(invoke(kService, "createItems", createItems({in})));
     ASSERT_EQ(r.outputs().size(), 1u) << r.text;
@@ -247,9 +249,9 @@ TEST_F(Dm0603OpsCreateItems, EachInputGetsTheFormsOfItsOwnType) {
 
 TEST_F(Dm0603OpsCreateItems, UnitOfMeasureAndDescription) {
     Parsed r(invoke(kService, "createItems",
-                    createItems({{"kg", "U-1", "A", "", "", "kg", "heavy"}, {"none", "U-2", "A", "", "", "furlong", ""}})));
+                    createItems({{"kg", "U-1", "A", "", "", "kg", "heavy"}, {"none", "U-2", "A", "", "", "", ""}})));
     ASSERT_EQ(r.outputs().size(), 2u) << r.text;
-    EXPECT_TRUE(r.errors().empty()) << "an unknown unit is no error: " << r.text;
+    EXPECT_TRUE(r.errors().empty()) << r.text;
     const unsigned int kg = tagOf(Parsed::outRef(*r.outputs()[0], "item"));
     const unsigned int kgRev = tagOf(Parsed::outRef(*r.outputs()[0], "itemRev"));
     const unsigned int none = tagOf(Parsed::outRef(*r.outputs()[1], "item"));
@@ -261,6 +263,42 @@ TEST_F(Dm0603OpsCreateItems, UnitOfMeasureAndDescription) {
     EXPECT_EQ(unit, 0u);
     EXPECT_EQ(stringOf(kg, "object_desc"), "heavy");
     EXPECT_EQ(stringOf(kgRev, "object_desc"), "heavy");
+}
+
+// What the client sent and the item cannot take refuses the input as a
+// whole, naming it: nothing of the input stays, and its item id is free for
+// the next input.
+TEST_F(Dm0603OpsCreateItems, UnknownUnitOrFormTypeRefusesTheInput) {
+    struct Case {
+        const char* name;
+        ItemIn bad;
+        int code;
+        const char* named;  // what the error's message names
+    };
+    ItemIn misspelt{"bad", "X-1", "A"};
+    misspelt.extended = {{"ItemMaster", {{"project_code", "p"}}}, {"ItemMastr", {{"project_code", "q"}}}};
+    ItemIn notAForm{"bad", "X-1", "A"};
+    notAForm.extended = {{"Folder", {{"object_desc", "d"}}}};
+    const std::vector<Case> cases = {
+        {"unknown unit", {"bad", "X-1", "A", "", "", "furlong", ""}, P::ERR_NO_SUCH_UNIT, "&quot;furlong&quot;"},
+        {"misspelt form type after a form made", misspelt, P::ERR_NO_SUCH_FORM_TYPE, "&quot;ItemMastr&quot;"},
+        {"a type that is no form type", notAForm, P::ERR_NO_SUCH_FORM_TYPE, "&quot;Folder&quot;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const long before = P::STORE_object_count();
+        Parsed r(invoke(kService, "createItems", createItems({c.bad, {"next", "X-1", "A"}})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].clientId, "bad");
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code}) << r.text;
+        EXPECT_NE(r.text.find(c.named), std::string::npos) << r.text;
+        ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+        EXPECT_EQ(attrOr(*r.outputs()[0], "clientId"), "next");
+        EXPECT_EQ(r.list("createdObj").size(), 2u) << r.text;
+        EXPECT_EQ(P::STORE_object_count(), before + 2) << "only the next input's item and revision";
+    }
 }
 
 // A failure after the markpoint takes back everything of that input; the
@@ -329,7 +367,7 @@ TEST_F(Dm0603OpsCreateItems, FailedRelationToTheContainerRollsTheInputBack) {
     EXPECT_TRUE(r.outputs().empty()) << r.text;
     ASSERT_EQ(r.errors().size(), 1u) << r.text;
     EXPECT_EQ(r.errors()[0].clientId, "c");
-    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_RELATE_TO_CONTAINER});
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_RELATION_TYPE}) << "no relation type for the two";
     EXPECT_EQ(findItem("R-1"), 0u);
     EXPECT_EQ(P::STORE_object_count(), objectsAtStart + 1) << "only the container";
 

@@ -52,6 +52,19 @@ protected:
     Dm0603OpsRelationChoice() : ExtendedSiteTest(kPreferenceSite) {}
 };
 
+// The reply's partial errors: none when a relation type was found, else the
+// one refusal of an input that got none, under its client id.
+void expectTypeFound(const Parsed& r, bool found, const std::string& clientId = "c") {
+    const auto errors = r.errors();
+    if (found) {
+        EXPECT_TRUE(errors.empty()) << r.text;
+        return;
+    }
+    ASSERT_EQ(errors.size(), 1u) << r.text;
+    EXPECT_EQ(errors[0].clientId, clientId);
+    EXPECT_EQ(errors[0].codes, std::vector<int>{vl::platform::ERR_NO_RELATION_TYPE}) << r.text;
+}
+
 struct ChoiceCase {
     const char* name;
     std::vector<std::pair<std::string, std::vector<std::string>>> prefs;
@@ -92,7 +105,10 @@ TEST_F(Dm0603OpsRelationChoice, PreferenceSearchOrderForPrimaryAOfBAndSecondaryX
 
         Parsed r(invoke(kService, "createRelations", createRelations({relationship("c", "", a, x)})));
         ASSERT_TRUE(r.ok()) << r.text;
-        EXPECT_TRUE(r.errors().empty()) << r.text;
+        expectTypeFound(r, *c.expected);
+        if (!*c.expected) {
+            EXPECT_NE(r.text.find("primary &quot;PrefA&quot;, secondary &quot;PrefX&quot;"), std::string::npos);
+        }
         EXPECT_TRUE(r.list("createdObj").empty()) << r.text;
         if (*c.expected) {
             ASSERT_EQ(r.outputs().size(), 1u) << r.text;
@@ -139,8 +155,8 @@ TEST_F(Dm0603OpsRelationChoice, FolderAndWolfObjectRuleAndContentsFallback) {
 
         Parsed r(invoke(kService, "createRelations", createRelations({relationship("c", "", primary, secondary)})));
         ASSERT_TRUE(r.ok()) << r.text;
-        EXPECT_TRUE(r.errors().empty()) << r.text;
         const bool served = *c.expectedRelation || c.intoContents;
+        expectTypeFound(r, served);
         ASSERT_EQ(r.outputs().size(), served ? 1u : 0u) << r.text;
         if (*c.expectedRelation) {
             EXPECT_EQ(attrOr(*r.outputs()[0]->child("relation"), "type"), c.expectedRelation) << r.text;
@@ -211,8 +227,9 @@ TEST_F(Dm0603OpsRelationChoice, FailingSearchCallIsRetriedOnce) {
 }
 
 // With a null secondary a failed search is made once more; when the second
-// succeeds, the first one's errors reach no later partial error: the next
-// input's failed search reports its own two failures only.
+// succeeds, the first one's errors reach no later partial error: the input
+// is refused for finding no type, and the next input's failed search reports
+// its own two failures only.
 TEST_F(Dm0603OpsRelationChoice, NullSecondarySearchRecoveredFromLeavesNoError) {
     const unsigned int a = newObject("PrefA", "a"), b = newObject("PrefA", "b"), other = newObject("PrefX", "o");
     for (unsigned int object : {a, a, b, b})
@@ -222,9 +239,11 @@ TEST_F(Dm0603OpsRelationChoice, NullSecondarySearchRecoveredFromLeavesNoError) {
     ASSERT_TRUE(r.ok()) << r.text;
     EXPECT_EQ(vl::platform::FAULT_pending(), 0);
     EXPECT_TRUE(r.outputs().empty()) << r.text;
-    ASSERT_EQ(r.errors().size(), 1u) << r.text;
-    EXPECT_EQ(r.errors()[0].clientId, "u");
-    EXPECT_EQ(r.errors()[0].codes, (std::vector<int>{vl::platform::ERR_INJECTED, vl::platform::ERR_INJECTED}))
+    ASSERT_EQ(r.errors().size(), 2u) << r.text;
+    EXPECT_EQ(r.errors()[0].clientId, "c");
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{vl::platform::ERR_NO_RELATION_TYPE}) << r.text;
+    EXPECT_EQ(r.errors()[1].clientId, "u");
+    EXPECT_EQ(r.errors()[1].codes, (std::vector<int>{vl::platform::ERR_INJECTED, vl::platform::ERR_INJECTED}))
         << r.text;
 }
 
@@ -234,7 +253,8 @@ TEST_F(Dm0603OpsRelationChoice, NullSecondaryAsksOnlySingleTypePreferencesOfTheP
     Parsed none(invoke(kService, "createRelations", createRelations({relationship("c", "", a, 0)})));
     ASSERT_TRUE(none.ok()) << none.text;
     EXPECT_TRUE(none.outputs().empty()) << none.text;
-    EXPECT_TRUE(none.errors().empty()) << none.text;
+    expectTypeFound(none, false);
+    EXPECT_NE(none.text.find("primary &quot;PrefA&quot;, no secondary"), std::string::npos) << none.text;
 
     // A single-type preference naming a reference property: the null
     // secondary is not put into it.

@@ -3,6 +3,7 @@
 
 #include "aom/form.hxx"
 #include "aom/grm.hxx"
+#include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 
 namespace dm0701 {
@@ -117,7 +118,7 @@ TEST_F(FormsTest, ParentCases) {
     const Case cases[] = {
         {"none", "", "Reference", 0, false, false},
         {"non-folder, related", uidOf(item), "Reference", 0, true, true},
-        {"non-folder, nothing made", uidOf(item), "", P::ERR_RELATE_TO_CONTAINER, false, false},
+        {"non-folder, no relation type found", uidOf(item), "", P::ERR_NO_RELATION_TYPE, false, false},
         {"not writable", uidOf(readOnly), "", P::ERR_NOT_MODIFIABLE, false, false},
         {"deleted", goneUid, "Reference", P::ERR_NO_SUCH_OBJECT, false, false},
         {"unknown uid", "no-such-uid", "Reference", P::ERR_NO_SUCH_OBJECT, false, false},
@@ -144,6 +145,49 @@ TEST_F(FormsTest, ParentCases) {
         if (c.parent == uidOf(item)) {
             EXPECT_EQ(related(item, form, "Reference"), c.relatedTo);
         }
+    }
+}
+
+// A form related to its parent already, by the relation type named or the
+// one a preference chooses, is as asked: no error, and the parent is not
+// updated again. A relation of another type is made as usual.
+TEST_F(FormsTest, AFormRelatedToItsParentAlreadyIsAsAsked) {
+    tag_t widget = 0;
+    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
+    struct Case {
+        const char* name;
+        const char* first;   // relation type of the first request
+        const char* second;  // and of the second
+        bool madeAgain;      // the second request makes a relation
+    };
+    const Case cases[] = {
+        {"named", "Reference", "Reference", false},
+        {"chosen by preference", "", "", false},
+        {"named, then chosen", "Reference", "", false},
+        {"another type", "Requirement", "Reference", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t form = existingForm();
+        Form f;
+        f.formUid = uidOf(form);
+        f.parentUid = uidOf(widget);
+        f.relation = c.first;
+        Parsed first = call({f});
+        EXPECT_TRUE(first.errors().empty()) << first.text;
+        EXPECT_EQ(first.list("updatedObj"), std::vector<std::string>{uidOf(widget)}) << first.text;
+
+        f.relation = c.second;
+        Parsed again = call({f});
+        EXPECT_TRUE(again.errors().empty()) << again.text;
+        EXPECT_EQ(again.list("updatedObj"),
+                  c.madeAgain ? std::vector<std::string>{uidOf(widget)} : std::vector<std::string>{})
+            << again.text;
+        EXPECT_TRUE(related(widget, form, "Reference"));
+        int count = 0;
+        scoped_smptr<tag_t> secondaries;
+        ASSERT_EQ(GRM_list_secondary_objects_only(widget, 0, &count, &secondaries), 0);
+        EXPECT_EQ(std::count(secondaries.get(), secondaries.get() + count, form), c.madeAgain ? 2 : 1);
     }
 }
 

@@ -388,6 +388,54 @@ TEST_F(Fm0603Test, ADatasetWithNoFilesAndOneThatCannotBeLoaded) {
     EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_INVALID_TAG});
 }
 
+// Only who may write a dataset is given tickets to write it: anyone else is
+// refused under the dataset, and no ticket is issued that someone else could
+// spend.
+TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
+    struct Case {
+        const char* who;
+        const char* user;  // logged in first; null: the site's administrator
+        bool readOnly;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"the administrator", nullptr, false, true},
+        {"the owner", "alice", false, true},
+        {"another user", "bob", false, false},
+        {"anyone, of a read-only dataset", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        P::SITE_reset();
+        if (c.user) {
+            const std::string login = std::string("<LoginInput username=\"") + c.user + "\" password=\"" + c.user +
+                                      "-pw\" group=\"\" role=\"\" sessionDiscriminator=\"s1\"/>";
+            Parsed in(invoke("Core-2006-03-Session", "login", login));
+            ASSERT_EQ(in.root->name(), "LoginResponse") << in.text;
+        }
+        if (c.readOnly) {
+            ASSERT_EQ(P::OBJ_set_read_only(tagOf(kManual), true), 0);
+        }
+        const std::size_t held = P::TICKET_held();
+        Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({{kManual, false, {{"f", "notes.txt", "Text", true}}}})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        const auto infos = childrenNamed(*r.root, "commitInfo");
+        if (c.granted) {
+            ASSERT_EQ(infos.size(), 1u) << r.text;
+            EXPECT_EQ(grantedOf(*infos[0]).size(), 1u) << r.text;
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            EXPECT_EQ(P::TICKET_held(), held + 1);
+        } else {
+            EXPECT_TRUE(infos.empty()) << r.text;
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, kManual);
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
+            EXPECT_NE(r.text.find("&quot;Widget manual&quot; (dsWidgetManual)"), std::string::npos) << r.text;
+            EXPECT_EQ(P::TICKET_held(), held) << "no ticket issued";
+        }
+    }
+}
+
 TEST_F(Fm0603Test, StatusesAndIndicesThePlatformGetsWrongAreBounded) {
     // The platform leaves the last status out and reports a failure past the
     // records: the file without a status is not granted, the stray failure

@@ -121,7 +121,8 @@ TEST_F(Session0603Prefs, AllReadsThroughUserRoleGroupAndSite) {
 }
 
 // Settings apply one by one, each at its scope; the search scope is back
-// after every one. An unknown scope ends the call where it stands.
+// after every one. An unknown scope anywhere refuses the call before any
+// setting is written.
 TEST_F(Session0603Prefs, SetPreferencesSettingBySetting) {
     struct Case {
         const char* what;
@@ -135,8 +136,14 @@ TEST_F(Session0603Prefs, SetPreferencesSettingBySetting) {
          {{"user", "First_Pref", {"a", "b"}}, {"Group", "Second_Pref", {"c"}}, {"user", "Third_Pref", {"d"}}},
          {},
          true,
-         {{"First_Pref", {"a", "b"}}, {"Second_Pref", {"<none>"}}, {"Third_Pref", {"<none>"}}},
+         {{"First_Pref", {"<none>"}}, {"Second_Pref", {"<none>"}}, {"Third_Pref", {"<none>"}}},
          {}},
+        {"a bad scope after a setting that changes a value",
+         {{"site", "Display_Mode", {"dense"}}, {"user", "Display_Mode", {"mine"}}, {"User", "Other", {"x"}}},
+         {},
+         true,
+         {{"Display_Mode", {"<none>"}}},
+         {{"Display_Mode", {"compact"}}}},
         {"each setting at its own scope",
          {{"site", "Display_Mode", {"dense"}}, {"all", "Recent_Items", {"x", "y", "z"}}, {"user", "No_Values", {}}},
          {{"Display_Mode", "site", {"dense"}}, {"Recent_Items", "all", {"x", "y", "z"}}, {"No_Values", "user", {}}},

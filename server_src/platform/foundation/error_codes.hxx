@@ -47,6 +47,10 @@ enum ErrorCode : int {
     ERR_TOO_MANY_IDENTIFIERS = 214201,     // more identifier pairs asked for than one input may have
     ERR_OBJECT_NOT_LOADED = 214231,        // a valid tag whose object could not be loaded
     ERR_TOO_MANY_UIDS = 214202,            // more uids asked for than one request may have
+    ERR_NO_RELATION_TYPE = 214210,         // an empty relation type, and no preference names one
+    ERR_NOTHING_TO_REUSE = 214211,         // createDatasets: no dataset made for the input to reuse
+    ERR_NO_SUCH_UNIT = 214212,             // createItems: no unit of measure has the name
+    ERR_NO_SUCH_FORM_TYPE = 214213,        // createItems: extended attributes for what is no form type
 
     // The platform's own range.
     ERR_PLATFORM_BASE = 990000,
@@ -167,6 +171,10 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_TOO_MANY_IDENTIFIERS, "too many identifiers requested (at most 10000 per input)"},
     {ERR_OBJECT_NOT_LOADED, "the object could not be loaded"},
     {ERR_TOO_MANY_UIDS, "too many uids requested (at most 10000 per request)"},
+    {ERR_NO_RELATION_TYPE, "no relation type was given, and no preference names one for the two types"},
+    {ERR_NOTHING_TO_REUSE, "no dataset was made for this input to reuse"},
+    {ERR_NO_SUCH_UNIT, "no unit of measure has that name"},
+    {ERR_NO_SUCH_FORM_TYPE, "no form type has that name"},
     {ERR_INJECTED, "injected failure"},
     {ERR_NO_SUCH_OBJECT, "no such object"},
     {ERR_WRONG_CLASS, "object is not of the expected class"},

@@ -51,6 +51,11 @@ int ERROR_store_initial_error(int severity, int code, const char* t1, const char
     return put(severity, code, texts);
 }
 
+int ERROR_store_about(int severity, int code, const std::string& detail) {
+    if (detail.empty()) return ERROR_store(severity, code);
+    return ERROR_store(severity, code, (ERROR_code_text(code) + ": " + detail).c_str());
+}
+
 void ERROR_store_clear() {
     Store& s = store();
     s.messages.clear();

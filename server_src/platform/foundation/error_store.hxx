@@ -29,6 +29,10 @@ int ERROR_store_ask_last_ifail();
 // Text a code is known by ("Error <code>" for codes without one of their own).
 std::string ERROR_code_text(int code);
 
+// Stores the code with its own text followed by ": detail" (its text alone
+// when the detail is empty), and returns the code.
+int ERROR_store_about(int severity, int code, const std::string& detail);
+
 namespace vl::platform {
 struct StoredError {
     int severity;

@@ -712,9 +712,7 @@ int fail(int code, const std::string& text) {
     return ERROR_store(3, code, text.empty() ? nullptr : text.c_str());
 }
 
-int failAbout(int code, const std::string& detail) {
-    return detail.empty() ? fail(code) : fail(code, ERROR_code_text(code) + ": " + detail);
-}
+int failAbout(int code, const std::string& detail) { return ERROR_store_about(3, code, detail); }
 
 Object* find(tag_t tag) { return S().objects.find(tag); }
 

@@ -158,6 +158,21 @@ int DataManagementImpl::getDefaultRelation(Tag object, std::string& relationType
 
 namespace {
 
+// The type names of an input's two objects, as a refusal names them.
+std::string typesOf(const DataManagement::Relationship& input) {
+    const auto typeName = [](tag_t object) {
+        tag_t type = NULLTAG;
+        if (OSTRATYPE_ask_object_type(object, &type) != 0) {
+            ERROR_store_clear();
+            return std::string("(unknown)");
+        }
+        return "\"" + vl::platform::OSTRATYPE_name_of(type) + "\"";
+    };
+    const std::string primary = "primary " + typeName(input.primaryObject);
+    if (input.secondaryObject.isNull()) return primary + ", no secondary";
+    return primary + ", secondary " + typeName(input.secondaryObject);
+}
+
 // Puts `secondary` into the reference property `name` of `primary`: set for
 // a single-valued property, appended for an array. A read-only property is
 // opened for the change and closed again afterwards.
@@ -220,7 +235,12 @@ DataManagement::CreateRelationsResponse DataManagementImpl::createRelations(cons
                 data.addErrorStack(in.clientId);
                 continue;
             }
-            if (relationType.empty()) continue;
+            if (relationType.empty()) {
+                // Nothing is made, and the client learns why.
+                ERROR_store_about(3, vl::platform::ERR_NO_RELATION_TYPE, typesOf(in));
+                data.addErrorStack(in.clientId);
+                continue;
+            }
         }
 
         tag_t relType = NULLTAG;
@@ -301,8 +321,9 @@ bool DataManagementImpl::containerWritable(const Tag& container, ServiceData& da
 }
 
 bool DataManagementImpl::relateToContainer(const Tag& container, const Tag& object, const std::string& clientId,
-                                           const std::string& relationType, Tag* relation) {
+                                           const std::string& relationType, Tag* relation, bool* existing) {
     if (relation) *relation = Tag();
+    if (existing) *existing = false;
     Relationship relationship;
     relationship.clientId = clientId;
     relationship.relationType = relationType;
@@ -326,8 +347,25 @@ bool DataManagementImpl::relateToContainer(const Tag& container, const Tag& obje
             return true;
         }
     }
+    if (existing && relatedAlready(container, object, relationType)) {
+        // Related as asked: the refusal of a second relation is no failure.
+        *existing = true;
+        return true;
+    }
     if (!restoreErrors(response.serviceData)) ERROR_store_initial_error(3, vl::platform::ERR_RELATE_TO_CONTAINER);
     return false;
+}
+
+bool DataManagementImpl::relatedAlready(const Tag& primary, const Tag& secondary,
+                                        const std::string& relationType) const {
+    std::string type = relationType;
+    tag_t relType = NULLTAG, relation = NULLTAG;
+    const bool found = (!type.empty() || preferredRelation(primary, secondary, type) == 0) && !type.empty() &&
+                       GRM_find_relation_type(type.c_str(), &relType) == 0 && relType != NULLTAG &&
+                       GRM_find_relation(primary, secondary, relType, &relation) == 0 && relation != NULLTAG;
+    // The look-ups' failures are no one's concern: the caller reports its own.
+    ERROR_store_clear();
+    return found;
 }
 
 // --- createFolders ---

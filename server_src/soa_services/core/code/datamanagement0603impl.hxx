@@ -52,9 +52,11 @@ public:
     // store holds the reason for the caller's partial error: the errors
     // createRelations recorded (or threw), or 89015 when there were none.
     // `relation`, when given, is set to the relation made (null for none, or
-    // for a reference property set).
+    // for a reference property set). With `existing` given, a relation of the
+    // type asked for (or chosen) that relates the two already counts as
+    // done: true, `*existing` set, nothing recorded.
     bool relateToContainer(const Tag& container, const Tag& object, const std::string& clientId,
-                           const std::string& relationType, Tag* relation = nullptr);
+                           const std::string& relationType, Tag* relation = nullptr, bool* existing = nullptr);
 
 private:
     int setDefaultTool(unsigned int dataset, const char* toolName) const;
@@ -72,6 +74,15 @@ private:
     // so that the caller's own partial error carries them. False when it
     // recorded none.
     static bool restoreErrors(const Velmora::Soa::Server::ServiceData& inner);
+
+    // Refuses a createItems input as a whole: stores `code` with its text
+    // followed by `detail` (what was refused) and throws; the input's handler
+    // rolls back what it made and reports the error under its client id.
+    [[noreturn]] static void refuseInput(int code, const std::string& detail);
+
+    // True when a relation of `relationType` (chosen from preferences when
+    // empty) relates `secondary` to `primary`. Leaves no error behind.
+    bool relatedAlready(const Tag& primary, const Tag& secondary, const std::string& relationType) const;
 
     // Takes back a relation made for an input that then failed: deleted, or
     // at least released when it cannot be. Left in the store it would show

@@ -103,12 +103,14 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
     ServiceData& data = response.serviceData;
     Tag current;             // the dataset the latest creating input made
     std::string remembered;  // the first client id that ended its input
+    Tag rememberedDataset;   // the dataset made for that client id
 
     response.output.reserve(input.size());
     for (const DatasetProperties& in : input) {
         int markpoint = 0;
         bool placed = false;
         Tag relation;  // made for this input
+        Tag made;      // the dataset this input made
         auto forgetMarkpoint = [&] {
             if (placed && POM_forget_markpoint(markpoint) != 0) data.addErrorStack();
             placed = false;
@@ -160,7 +162,7 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                 status = AE_create_dataset_with_id(datasetType, in.name.c_str(),
                                                    in.description.empty() ? nullptr : in.description.c_str(),
                                                    nullptr, nullptr, &dataset);
-                current = dataset;
+                current = made = dataset;
                 status = setDefaultTool(dataset, in.toolUsed.empty() ? nullptr : in.toolUsed.c_str());
                 Dataset* loaded = nullptr;
                 if (Tag(dataset).object(Dataset::pomClassName(), &loaded) != status_t::OK)
@@ -182,15 +184,24 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                 status = AOM_save(dataset);
                 if (isQMDataset(dataset)) status = initQMDataset(dataset);
                 status = AOM_refresh(dataset, 0);
-            } else if (!current.isNull() && Tag::isValid(current) != 0) {
-                // The dataset to reuse was rolled back with its input.
-                throw IFail(vl::platform::ERR_INVALID_TAG);
+            }
+            // An input with the remembered client id reuses the dataset made
+            // for it; one without a client id, the latest made.
+            const Tag dataset = made.isNull() ? (in.clientId.empty() ? current : rememberedDataset) : made;
+            if (dataset.isNull() || Tag::isValid(dataset) != 0) {
+                // None was made, or it was rolled back with its input.
+                ERROR_store_about(3, vl::platform::ERR_NOTHING_TO_REUSE,
+                                  in.clientId.empty() ? std::string("no dataset is left of the inputs before it")
+                                                      : "the first input of client id \"" + in.clientId +
+                                                            "\" left no dataset");
+                data.addErrorStack(in.clientId);
+                continue;
             }
 
             bool updated = false;
-            if (usable && !current.isNull()) {
+            if (usable) {
                 status = AOM_refresh(container, 1);
-                const bool related = relateToContainer(container, current, in.clientId, in.relationType, &relation);
+                const bool related = relateToContainer(container, dataset, in.clientId, in.relationType, &relation);
                 // The container is released on every path.
                 if (related) {
                     try {
@@ -207,8 +218,8 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                     data.addErrorStack(in.clientId);
                 }
             }
-            response.output.push_back({in.clientId, POMRef<Dataset>(current)});
-            if (!current.isNull()) data.addCreatedObject(current);
+            response.output.push_back({in.clientId, POMRef<Dataset>(dataset)});
+            data.addCreatedObject(dataset);
             if (updated) data.addUpdatedObject(container);
         } catch (const IFail&) {
             // An input that reuses the dataset has no markpoint to take its
@@ -218,7 +229,10 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
             rollBack();
         }
         forgetMarkpoint();
-        if (!in.clientId.empty() && remembered.empty()) remembered = in.clientId;
+        if (!in.clientId.empty() && remembered.empty()) {
+            remembered = in.clientId;
+            rememberedDataset = made;
+        }
     }
     return response;
 }

@@ -38,6 +38,14 @@ private:
     bool m_suspended;
 };
 
+// True when `name` names a form type.
+bool isFormType(const std::string& name) {
+    tag_t type = NULLTAG;
+    if (OSTRATYPE_find_type(name.c_str(), "Form", &type) == 0 && type != NULLTAG) return true;
+    ERROR_store_clear();  // the caller says what was wrong
+    return false;
+}
+
 // A master form type name of an item type; absent when the type has none.
 // Any other failure of the look-up throws: the attributes the client sent
 // for the form would be lost.
@@ -78,6 +86,10 @@ struct FormTypes {
 };
 
 }  // namespace
+
+void DataManagementImpl::refuseInput(int code, const std::string& detail) {
+    throw IFail(ERROR_store_about(3, code, detail), IFail::AlreadyStored{});
+}
 
 DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::vector<ItemProperties>& properties,
                                                                     const Tag& container, std::string relationType) {
@@ -151,8 +163,13 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
                     form = &revForm;
                     formName = itemId + revId;
                     formType = &revFormType;
+                } else if (extended.objectType == itemType || isFormType(extended.objectType)) {
+                    // Attributes for a form this item type does not have:
+                    // one set of attributes may be sent for several types.
+                    continue;
                 } else {
-                    continue;  // attributes meant for no master form
+                    // A misspelt type would drop the attributes unseen.
+                    refuseInput(vl::platform::ERR_NO_SUCH_FORM_TYPE, "\"" + extended.objectType + "\"");
                 }
                 // A later entry for the same form type replaces the form made
                 // for the earlier one, which would stay locked and unreported.
@@ -173,7 +190,8 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
                 if (!in.uom.empty()) {
                     tag_t unit = NULLTAG;
                     status = UOM_find_by_name(in.uom.c_str(), &unit);
-                    if (unit != NULLTAG) status = item.setUnitOfMeasure(unit);
+                    if (unit == NULLTAG) refuseInput(vl::platform::ERR_NO_SUCH_UNIT, "\"" + in.uom + "\"");
+                    status = item.setUnitOfMeasure(unit);
                 }
                 if (!in.description.empty()) {
                     status = item.setDescription(in.description);

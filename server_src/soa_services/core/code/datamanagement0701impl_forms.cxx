@@ -126,13 +126,15 @@ DataManagement::CreateOrUpdateFormsResponse DataManagementImpl::createOrUpdateFo
         // that names no object or a parent the user may not write is one
         // partial error under the parent; a failed check one without key. A
         // parent, folder or not, is updated only when the form was related
-        // to it; otherwise the rule's reason is a partial error under it.
+        // to it; otherwise the rule's reason is a partial error under it. A
+        // form related to it already is as asked: no error, and no update.
         if (!_2006_03::DataManagementImpl::containerWritable(parent, data)) continue;
         auto relations = std::make_unique<_2006_03::DataManagementImpl>();
-        if (relations->relateToContainer(parent, form, std::string(), info.relationName))
-            data.addUpdatedObject(parent);
-        else
+        bool existing = false;
+        if (!relations->relateToContainer(parent, form, std::string(), info.relationName, nullptr, &existing))
             data.addErrorStack(parent);
+        else if (!existing)
+            data.addUpdatedObject(parent);
     }
     return response;
 }

@@ -2,9 +2,12 @@
 
 #include "filetickets/file_tickets.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "foundation/vl_error_handler.hxx"
 #include "foundation/vl_string.hxx"
+#include "pom/pom.hxx"
+#include "soa_server/utils.hxx"
 #include "tag/tag_list.hxx"
 
 #include <cstddef>
@@ -97,6 +100,17 @@ FileManagement::GetDatasetWriteTicketsResponse FileManagementImpl::getDatasetWri
             if (!type) throw IFail(vl::platform::ERR_NO_SUCH_DATASET_TYPE);
             const std::string typeName = type->name();
             const std::string datasetName = input.dataset->name();
+            // Tickets to write go only to who may write: a ticket whose commit
+            // is refused could still be spent by someone else.
+            bool writable = false;
+            status = AM_check_privilege(input.dataset.tag(), "WRITE", &writable);
+            if (!writable) {
+                const std::string uid = Velmora::Soa::Internal::Server::Utils::tagToUid(input.dataset.tag());
+                throw IFail(ERROR_store_about(3, vl::platform::ERR_NO_ACCESS,
+                                              "the session's user may not write dataset \"" + datasetName + "\" (" +
+                                                  uid + "), so gets no ticket to write it"),
+                            IFail::AlreadyStored{});
+            }
             POMRef<RevisionAnchor> anchor(input.dataset->anchor());
             int version = anchor->version();
             if (input.createNewVersion) version += 1;

@@ -130,10 +130,12 @@ Session::PreferencesResponse SessionImpl::getPreferences(const std::string& pref
 
 Session::PreferencesResponse SessionImpl::setPreferences(const std::vector<PrefSetting>& settings) {
     PreferencesResponse response;
+    // An unknown scope anywhere refuses the whole call before anything is
+    // written: a refused call changes nothing.
+    for (const PrefSetting& setting : settings) scopeFromName(setting.prefScope);
     for (const PrefSetting& setting : settings) {
         OSTRA_preference_search_scope_e saved = OSTRA_preference_all_preferences;
         PREF_ask_search_scope(&saved);
-        // An unknown scope ends the whole call before the scope is switched.
         OSTRA_preference_search_scope_e scope = scopeFromName(setting.prefScope);
         PREF_set_search_scope(scope);
         SessionPrefs::SearchScopeRestore restore(saved);
