@@ -421,7 +421,8 @@ TEST_F(Res0603Reserved, TheHolderWorksAndCheckInOrCancelGivesItBack) {
     }
     Parsed gone(invoke(kService, "deleteObjects", deleteObjects(h.item)));
     EXPECT_TRUE(gone.errors().empty()) << gone.text;
-    EXPECT_EQ(gone.list("deletedObj"), std::vector<std::string>{h.item});
+    // The revision goes with its item, and is listed with it.
+    EXPECT_EQ(gone.list("deletedObj"), (std::vector<std::string>{h.item, h.rev}));
 }
 
 }  // namespace
