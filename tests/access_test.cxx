@@ -1,13 +1,21 @@
 // Who may read and change, tried by the kinds of caller a server meets (the
 // owner, a member of the owner's group, a member of another group, the
-// administrator): no reply carries a password hash.
+// administrator, a client without a session): no reply carries a password
+// hash, and nothing is answered without a session.
 #include "dm0603_ops_support.hxx"
 #include "session0603_support.hxx"
 
+#include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
+#include "kernel/session.hxx"
+#include "sa/sa.hxx"
+#include "soa_server/iiop_skeleton.hxx"
+#include "support/registered_services.hxx"
+#include "support/request_seeds.hxx"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -32,6 +40,14 @@ using session0603::user;
 
 std::string loginXml(const Caller& c) {
     return c.user ? loginXml(c.user, std::string(c.user) + "-pw", c.group, c.role) : loginXml("admin", "admin-pw");
+}
+
+// alice's widget, revision A.
+tag_t widgetRevision() {
+    tag_t item = 0, rev = 0;
+    EXPECT_EQ(ITEM_find_item("000100", &item), 0);
+    EXPECT_EQ(ITEM_ask_latest_rev(item, &rev), 0);
+    return rev;
 }
 
 // The digest of every password hash of the default site: the text after
@@ -189,6 +205,144 @@ TEST_F(Access, NoReplyCarriesAPasswordHash) {
         for (const std::string& reply : replies)
             for (const std::string& digest : digests) EXPECT_EQ(reply.find(digest), std::string::npos) << reply;
     }
+}
+
+// --- nothing is answered without a session ---
+
+// A request for each operation: the fuzzer's seed where there is one, else
+// one of these.
+const std::map<std::pair<std::string, std::string>, std::string> kUnseeded = {
+    {{"Core-2006-03-DataManagement", "generateRevisionIds"},
+     "<GenerateRevisionIdsInput><input itemType=\"Item\"><item uid=\"\"/></input></GenerateRevisionIdsInput>"},
+    {{kSession, "getPreferences"},
+     "<GetPreferencesInput prefScope=\"all\"><prefName value=\"Display_Mode\"/></GetPreferencesInput>"},
+    {{kSession, "getGroupMembership"}, "<GetGroupMembershipInput/>"},
+    {{kSession, "getSessionGroupMember"}, "<GetSessionGroupMemberInput/>"},
+    {{kSession, "setSessionGroupMember"},
+     "<SetSessionGroupMemberInput><groupMember uid=\"\"/></SetSessionGroupMemberInput>"},
+};
+
+struct Request {
+    std::string service, operation, xml;
+};
+
+// Every registered operation but the two that open a session.
+std::vector<Request> everyGuardedOperation() {
+    std::map<std::pair<std::string, std::string>, std::string> seeded;
+    for (const auto& s : vl::test::requestSeeds()) seeded.emplace(std::make_pair(s.service, s.operation), s.request);
+    std::vector<Request> out;
+    for (const std::string& service : vl::test::registeredServices()) {
+        auto* skeleton =
+            dynamic_cast<Velmora::Soa::Internal::Server::IiopSkeleton*>(VlServiceManager::instance().find(service));
+        EXPECT_NE(skeleton, nullptr) << service;
+        if (!skeleton) continue;
+        for (const auto& [operation, run] : skeleton->operations()) {
+            if (service == kSession && (operation == "login" || operation == "loginSSO")) continue;
+            const auto key = std::make_pair(service, operation);
+            const std::string* xml = nullptr;
+            if (auto s = seeded.find(key); s != seeded.end()) xml = &s->second;
+            else if (auto u = kUnseeded.find(key); u != kUnseeded.end()) xml = &u->second;
+            EXPECT_NE(xml, nullptr) << "no request for " << service << " " << operation;
+            if (xml) out.push_back({service, operation, *xml});
+        }
+    }
+    return out;
+}
+
+// Without a session every operation but login and loginSSO is refused with
+// 990015 before it runs: no platform call, no span, no change to the store
+// (objects, counters, tickets, types, reservations), no error left behind.
+TEST_F(Access, NothingIsAnsweredWithoutASession) {
+    const std::vector<Request> requests = everyGuardedOperation();
+    EXPECT_EQ(requests.size(), 49u);
+    const struct {
+        const char* what;
+        std::function<void()> enter;
+    } states[] = {
+        {"after logout", [&] { logOut(); }},
+        {"after logout and a wrong password",
+         [&] {
+             logOut();
+             EXPECT_EQ(Parsed(call(kSession, "login", loginXml("bob", "not-bobs"))).root->name(),
+                       "InvalidCredentialsException");
+         }},
+        {"after logout and an inactive user's login",
+         [&] {
+             logOut();
+             EXPECT_EQ(Parsed(call(kSession, "login", loginXml("carol", "carol-pw"))).root->name(),
+                       "InvalidCredentialsException");
+         }},
+        {"on a site without a session, before any login",
+         [&] {
+             // Without the session line, objects made after it name their owner.
+             loadEditedSite({{"session admin dba DBA\n", ""},
+                             {"uid=LatestWorking", "uid=LatestWorking owner=admin"}});
+         }},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.what);
+        P::SITE_reset();
+        state.enter();
+        ASSERT_FALSE(loginUser::isLoggedIn());
+        for (const Request& q : requests) {
+            SCOPED_TRACE(q.service + " " + q.operation);
+            const std::string before = P::STORE_dump();
+            P::CALLS_clear();
+            P::MONITOR_clear();
+            Parsed r(call(q.service, q.operation, q.xml));
+            ASSERT_EQ(r.root->name(), "ServiceException") << r.text;
+            const auto values = childrenNamed(*r.root, "errorValue");
+            ASSERT_EQ(values.size(), 1u) << r.text;
+            EXPECT_EQ(attrOr(*values[0], "code"), std::to_string(P::ERR_NOT_LOGGED_IN));
+            EXPECT_NE(attrOr(*r.root, "message").find("log in"), std::string::npos) << r.text;
+            EXPECT_TRUE(P::CALLS_log().empty());
+            EXPECT_TRUE(P::MONITOR_log().empty());
+            EXPECT_TRUE(P::STORE_dump() == before) << "the store changed";
+            int stored = -1;
+            ERROR_store_ask(&stored, nullptr, nullptr, nullptr);
+            EXPECT_EQ(stored, 0);
+        }
+        // The two that open a session are let through: single sign-on
+        // finds none to confirm, a login opens one, and the session's
+        // requests are answered again.
+        EXPECT_EQ(Parsed(call(kSession, "loginSSO", "<LoginSSOInput username=\"admin\"/>")).root->name(),
+                  "InvalidCredentialsException");
+        logInAs({"alice", "", ""});
+        Parsed read(call(kService, "getProperties",
+                         "<GetPropertiesInput>" + ref("object", widgetRevision()) +
+                             "<attribute value=\"object_name\"/></GetPropertiesInput>"));
+        EXPECT_TRUE(read.ok() && read.errors().empty()) << read.text;
+    }
+}
+
+// A refused request hands out no identifier: the next item id of a later
+// session is the one it would have been.
+TEST_F(Access, RefusedRequestsHandOutNoIds) {
+    const std::string generate =
+        "<GenerateItemIdsAndInitialRevisionIdsInput><input count=\"1\" itemType=\"Item\"><item uid=\"\"/></input>"
+        "</GenerateItemIdsAndInitialRevisionIdsInput>";
+    auto nextItemId = [&] {
+        logInAs({"alice", "", ""});
+        Parsed r(call(kService, "generateItemIdsAndInitialRevisionIds", generate));
+        const XMLNode* entry = r.root->child("outputItemIdsAndInitialRevisionId");
+        const XMLNode* value = entry ? entry->child("value") : nullptr;
+        EXPECT_NE(value, nullptr) << r.text;
+        return value ? attrOr(*value, "newItemId") : std::string();
+    };
+    P::SITE_reset();
+    const std::string expected = nextItemId();
+    ASSERT_FALSE(expected.empty());
+
+    P::SITE_reset();
+    logOut();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Parsed(call(kService, "generateItemIdsAndInitialRevisionIds", generate)).root->name(),
+                  "ServiceException");
+        EXPECT_EQ(Parsed(call(kService, "generateRevisionIds", kUnseeded.at({kService, "generateRevisionIds"})))
+                      .root->name(),
+                  "ServiceException");
+    }
+    EXPECT_EQ(nextItemId(), expected);
 }
 
 }  // namespace
