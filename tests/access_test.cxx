@@ -1,10 +1,12 @@
 // Who may read and change, tried by the kinds of caller a server meets (the
 // owner, a member of the owner's group, a member of another group, the
 // administrator, a client without a session): no reply carries a password
-// hash, and nothing is answered without a session.
+// hash, nothing is answered without a session, and relating to an object
+// needs the right to change it.
 #include "dm0603_ops_support.hxx"
 #include "session0603_support.hxx"
 
+#include "aom/grm.hxx"
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "kernel/session.hxx"
@@ -48,6 +50,19 @@ tag_t widgetRevision() {
     EXPECT_EQ(ITEM_find_item("000100", &item), 0);
     EXPECT_EQ(ITEM_ask_latest_rev(item, &rev), 0);
     return rev;
+}
+
+tag_t relationType(const char* name) {
+    tag_t t = 0;
+    EXPECT_EQ(GRM_find_relation_type(name, &t), 0);
+    return t;
+}
+
+std::vector<tag_t> secondariesOf(tag_t primary, tag_t type = 0) {
+    int count = 0;
+    scoped_smptr<tag_t> tags;
+    EXPECT_EQ(GRM_list_secondary_objects_only(primary, type, &count, &tags), 0);
+    return std::vector<tag_t>(tags.get(), tags.get() + count);
 }
 
 // The digest of every password hash of the default site: the text after
@@ -343,6 +358,102 @@ TEST_F(Access, RefusedRequestsHandOutNoIds) {
                   "ServiceException");
     }
     EXPECT_EQ(nextItemId(), expected);
+}
+
+// --- relating to an object needs the right to change it ---
+
+// Each caller relates an object of its own to alice's revision: only who
+// may change the revision (its owner, the administrator) makes the
+// relation; anyone else gets one unkeyed 990008 naming the revision, and
+// nothing is made.
+TEST_F(Access, RelatingNeedsTheRightToChangeThePrimary) {
+    const struct {
+        const char* what;
+        Caller caller;
+        bool made;
+    } cases[] = {
+        {"the owner", {"alice", "", ""}, true},
+        {"the administrator", {nullptr, nullptr, nullptr}, true},
+        {"a member of the owner's group", {"dave", "", ""}, false},
+        {"another user working in the owner's group", {"bob", "engineering", "Designer"}, false},
+        {"a member of another group", {"bob", "", ""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        P::SITE_reset();
+        logInAs(c.caller);
+        const tag_t primary = widgetRevision();
+        const tag_t mine = newObject("WolfObject", "mine");
+        const std::vector<tag_t> before = secondariesOf(primary);
+        const long objects = P::STORE_object_count();
+
+        Parsed r(call(kService, "createRelations",
+                      "<CreateRelationsInput><input clientId=\"c1\" relationType=\"Reference\">" +
+                          ref("primaryObject", primary) + ref("secondaryObject", mine) +
+                          "</input></CreateRelationsInput>"));
+        ASSERT_TRUE(r.ok()) << r.text;
+        if (c.made) {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+            tag_t relation = 0;
+            ASSERT_EQ(GRM_find_relation(primary, mine, relationType("Reference"), &relation), 0);
+            EXPECT_EQ(Parsed::outRef(*r.outputs()[0], "relation"), uidOf(relation));
+            continue;
+        }
+        EXPECT_TRUE(r.outputs().empty()) << r.text;
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_EQ(errors[0].uid, "");
+        EXPECT_EQ(errors[0].clientId, "");
+        EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
+        const auto said = messages(*childrenNamed(*r.sd, "partialError")[0]);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(uidOf(primary)), std::string::npos) << said[0];
+        EXPECT_EQ(secondariesOf(primary), before);
+        EXPECT_EQ(P::STORE_object_count(), objects);
+    }
+}
+
+// The platform's relation creation refuses before it looks for the
+// relation: a caller who may not change the primary learns nothing more,
+// and nothing is made.
+TEST_F(Access, RelationCreationRefusesBeforeFindingTheRelation) {
+    logInAs({"bob", "", ""});
+    const tag_t primary = widgetRevision(), requirement = relationType("Requirement");
+    const std::vector<tag_t> held = secondariesOf(primary, requirement);
+    ASSERT_EQ(held.size(), 1u);
+    const long objects = P::STORE_object_count();
+    for (tag_t secondary : {held[0], newObject("WolfObject", "mine")}) {
+        tag_t relation = 1;
+        EXPECT_EQ(GRM_create_relation(primary, secondary, requirement, 0, &relation), P::ERR_NO_ACCESS);
+        EXPECT_EQ(relation, 0u);
+        EXPECT_EQ(ERROR_store_ask_last_ifail(), P::ERR_NO_ACCESS);
+        ERROR_store_clear();
+    }
+    EXPECT_EQ(secondariesOf(primary, requirement), held);
+    EXPECT_EQ(P::STORE_object_count(), objects + 1);  // the secondary alone
+}
+
+// Who relates for the site or for a copy is not a caller the rule stops:
+// the site loader relates alice's objects whoever the site's session is,
+// and a save-as deep-copies into the caller's own new revision.
+TEST_F(Access, TheLoaderAndDeepCopiesRelateAsBefore) {
+    loadEditedSite({{"session admin dba DBA", "session bob manufacturing Operator"}});
+    EXPECT_EQ(loginUser::currentUserTag(), user("bob"));
+    const tag_t source = widgetRevision(), requirement = relationType("Requirement");
+    ASSERT_EQ(secondariesOf(source, requirement).size(), 1u);
+
+    Parsed r(call("Core-2007-01-DataManagement", "saveAsNewItem",
+                  "<SaveAsNewItemInput><info clientId=\"x\" itemId=\"BOB-0001\" revId=\"A\" name=\"\" "
+                  "description=\"\">" +
+                      ref("itemRevision", source) + "<folder uid=\"\"/></info></SaveAsNewItemInput>"));
+    ASSERT_TRUE(r.ok() && r.errors().empty()) << r.text;
+    const XMLNode* entry = r.root->child("inputToNewItem");
+    ASSERT_NE(entry, nullptr) << r.text;
+    const tag_t copy = tagOf(Parsed::outRef(*entry->child("value"), "itemRev"));
+    const std::vector<tag_t> copied = secondariesOf(copy, requirement);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0], secondariesOf(source, requirement)[0]) << "a copy of the requirement";
 }
 
 }  // namespace
