@@ -5,6 +5,7 @@
 #include "gateway/vl_service_manager.hxx"
 #include "soa_common/monitor.hxx"
 #include "soa_framework/skeleton/pipeline.hxx"
+#include "support/service_test.hxx"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ struct PipelineTest : ::testing::Test {
         VlServiceManager::instance().registerService("Test-2006-03-Echo", g_skeleton);
     }
     void SetUp() override {
+        // The default site's session: the gateway answers nothing without one.
+        vl::test::loadDefaultSite();
         g_behaviour = nullptr;
         vl::platform::MONITOR_clear();
         ERROR_store_clear();

@@ -4,33 +4,14 @@
 #include "aom/item.hxx"
 #include "pom/store.hxx"
 #include "pom/test_seams.hxx"
+#include "support/request_seeds.hxx"
 #include "support/service_test.hxx"
 
-#include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 namespace {
 
-struct Seed {
-    std::string name, service, operation, request;
-};
-
-// The fuzzer's seed requests: one of every operation.
-std::vector<Seed> seeds() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VL_REQUEST_SEEDS)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::vector<Seed> out;
-    for (const auto& file : files) {
-        const std::string text = vl::test::readFile(file.string());
-        const std::size_t eol = text.find('\n'), space = text.find(' ');
-        if (eol == std::string::npos || space > eol) continue;
-        out.push_back({file.filename().string(), text.substr(0, space), text.substr(space + 1, eol - space - 1),
-                       text.substr(eol + 1)});
-    }
-    return out;
-}
+using Seed = vl::test::RequestSeed;
 
 // The first line where the dumps differ, with its neighbour.
 std::string firstDifference(const std::string& expected, const std::string& actual) {
@@ -52,7 +33,7 @@ protected:
         std::string error;
         ASSERT_EQ(vl::platform::SITE_load(VL_DEFAULT_SITE, &error), 0) << error;
         m_loaded = vl::platform::STORE_dump();
-        m_seeds = seeds();
+        m_seeds = vl::test::requestSeeds();
         ASSERT_GT(m_seeds.size(), 40u) << VL_REQUEST_SEEDS;
     }
     void run(const Seed& s, const std::string& request) { invoke(s.service, s.operation, request); }
@@ -81,7 +62,12 @@ TEST_F(FixtureReset, EachRequestWholeOrCutShort) {
 
 TEST_F(FixtureReset, EveryRequestInOneSessionTwice) {
     for (int round = 0; round < 2; ++round)
-        for (const Seed& s : m_seeds) run(s, s.request);
+        for (const Seed& s : m_seeds) {
+            run(s, s.request);
+            // Nothing is answered without a session: the requests after the
+            // logout run in a new one.
+            if (s.operation == "logout") login();
+        }
     expectLoaded("every request twice");
     // A reset right after a reset changes nothing.
     expectLoaded("a second reset");

@@ -75,10 +75,12 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     if (int rc = needRelationType(relationType, &td)) return rc;
     if (userData)
         if (int rc = need(userData, nullptr)) return rc;
-    // A relation is an object of its own, owned by its creator: relating needs
-    // a session, not the right to change either end.
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
-    (void)p;
+    // A relation is an object of its own, owned by its creator, but relating
+    // changes what the primary holds: only who may change the primary (its
+    // owner, an administrator) relates to it, as with a container or a
+    // folder's contents. The site loader may relate anything.
+    if (!canWrite(*p)) return fail(ERR_NO_ACCESS, p->uid);
     // Relating to a checked-out object changes it: only its holder may.
     if (int rc = checkChange(*p, Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))

@@ -10,9 +10,10 @@ int GRM_find_relation_type(const char* name, tag_t* relationType);
 // 0 and the null tag when there is no such relation.
 int GRM_find_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t* relation);
 // The new relation is open for change and owned by the session's user;
-// GRM_save_relation saves and releases it. It needs a session, not write
-// access to either end. Refused when that relation exists already
-// (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
+// GRM_save_relation saves and releases it. It needs a session and write
+// access to the primary, not to the secondary (ERR_NO_ACCESS naming the
+// primary, checked before whether the relation exists). Refused when that
+// relation exists already (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
 // and is refused (ERR_REFERENCED) while another object refers to it, in a
 // value or in the saved value of an unsaved change.
 int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData, tag_t* relation);

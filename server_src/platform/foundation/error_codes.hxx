@@ -119,6 +119,8 @@ enum ErrorCode : int {
     ERR_NOT_RESERVED = 990132,
     ERR_RESERVED_BY_OTHER = 990133,
     ERR_RESERVED_NOT_DELETED = 990150,  // a checked-out object (or an item with one) is not deleted
+    // Access.
+    ERR_PROPERTY_NOT_READABLE = 990140,  // no reply carries the property (a password hash)
     // Request-level failures answered by the skeleton base.
     ERR_BAD_REQUEST = 990050,        // the request document could not be read
     ERR_UNKNOWN_OPERATION = 990051,  // no such operation in the service
@@ -233,6 +235,7 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NOT_RESERVED, "the object is not checked out"},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user"},
     {ERR_RESERVED_NOT_DELETED, "a checked-out object is not deleted; check it in or cancel the check-out first"},
+    {ERR_PROPERTY_NOT_READABLE, "the property is not readable"},
     {ERR_BAD_REQUEST, "the request document could not be read"},
     {ERR_UNKNOWN_OPERATION, "the service has no such operation"},
     {ERR_INTERNAL, "internal error"},

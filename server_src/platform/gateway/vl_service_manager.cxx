@@ -1,9 +1,14 @@
 #include "gateway/vl_service_manager.hxx"
 
+#include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
+#include "kernel/session.hxx"
 #include "pom/soa_view.hxx"
 #include "pom/store.hxx"
+#include "soa_common/exception_mapper.hxx"
 #include "soa_common/monitor.hxx"
+
+#include <sstream>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,6 +28,23 @@ void keepFreedMemory() {
     mallopt(M_MMAP_THRESHOLD, kKept);
     mallopt(M_TRIM_THRESHOLD, kKept);
 #endif
+}
+
+// The operations that open a session: all a client may call without one.
+bool opensSession(const std::string& service, const std::string& operation) {
+    return service == "Core-2006-03-Session" && (operation == "login" || operation == "loginSSO");
+}
+
+// The answer to any other request while no session is open.
+std::string noSessionReply() {
+    namespace Wire = Velmora::Schemas::Soa::_2006_03::Exceptions;
+    const std::string text = ERROR_code_text(vl::platform::ERR_NOT_LOGGED_IN) +
+                             ": log in first (\"Core-2006-03-Session\" login)";
+    Wire::ServiceException refusal(text);
+    refusal.addError({vl::platform::ERR_NOT_LOGGED_IN, 3, text});
+    std::ostringstream out;
+    Velmora::Soa::Common::Exceptions::ExceptionMapper::writeSoaException(refusal, out);
+    return out.str();
 }
 
 }  // namespace
@@ -59,6 +81,12 @@ bool VlServiceManager::invoke(const std::string& service, const std::string& ope
     T2LService* target = find(service);
     if (!target) return false;
     ERROR_store_clear();
+    // Without a session nothing is read, counted, made or handed out: the
+    // service is not called at all.
+    if (!loginUser::isLoggedIn() && !opensSession(service, operation)) {
+        *reply = noSessionReply();
+        return true;
+    }
     vl::platform::beginRequest();
     *reply = target->invokeMethod(operation, requestXml);
     vl::platform::MONITOR_end_request();

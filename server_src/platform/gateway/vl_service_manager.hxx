@@ -18,7 +18,10 @@ public:
     const std::vector<std::string>& serviceNames() const { return m_names; }
 
     // One request: clears the error store, calls the service, and records any
-    // span the request left open. Null when the service is unknown.
+    // span the request left open. False when the service is unknown. While no
+    // session is open, every operation but the session service's login and
+    // loginSSO is answered with a service exception (ERR_NOT_LOGGED_IN)
+    // without calling the service.
     bool invoke(const std::string& service, const std::string& operation, const std::string& requestXml,
                 std::string* reply);
 

@@ -40,8 +40,9 @@ bool describeObject(unsigned int tag, ObjectSummary* out);
 unsigned int objectType(unsigned int tag);
 // The type's name, then its parent's and so on up to the root, nearest first.
 std::vector<std::string> typeLineage(unsigned int type);
-// Whether objects of the type have a property of that name.
-bool typeHasProperty(unsigned int type, const std::string& name);
+// Whether objects of the type have a property of that name that a reply may
+// carry (readProperty refuses a password hash).
+bool typeHasReadableProperty(unsigned int type, const std::string& name);
 
 struct PropertyRead {
     bool modifiable = false;
@@ -49,7 +50,8 @@ struct PropertyRead {
     std::vector<std::string> values;  // one per value; uids for references
     std::vector<bool> isNull;         // parallel to values
 };
-// 0, or a stored error code when the object or property does not exist.
+// 0, or a stored error code when the object or property does not exist, or
+// the property is one no reply carries (ERR_PROPERTY_NOT_READABLE).
 int readProperty(unsigned int tag, const std::string& name, PropertyRead* out);
 
 // Reads as readProperty does, for many objects while the store stays as it

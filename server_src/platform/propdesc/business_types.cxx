@@ -230,7 +230,8 @@ PropertyDescriptor makeAttrDescriptor(const TypeDef& td, const AttrDef& a, int i
     d.m_refClass = a.refClass;
     d.m_required = a.required;
     d.m_modifiable = !a.system;
-    d.m_displayable = a.name != "password";
+    d.m_secret = a.name == "password";
+    d.m_displayable = !d.m_secret;
     d.m_attr = index;
     return d;
 }

@@ -64,6 +64,7 @@ public:
     bool m_enabled = true;
     bool m_modifiable = true;
     bool m_displayable = true;
+    bool m_secret = false;      // never read into a reply, whatever the rules say (a password hash)
     tag_t m_lov = 0;
     std::vector<std::string> m_initial;
     int m_attr = -1;            // attribute index for PROP_attribute

@@ -74,7 +74,10 @@ std::vector<std::string> typeLineage(unsigned int type) {
     return names;
 }
 
-bool typeHasProperty(unsigned int type, const std::string& name) { return descriptorOfType(type, name) != nullptr; }
+bool typeHasReadableProperty(unsigned int type, const std::string& name) {
+    const PropertyDescriptor* d = descriptorOfType(type, name);
+    return d && !d->m_secret;
+}
 
 namespace {
 
@@ -151,6 +154,8 @@ int PropertyReader::read(unsigned int tag, const std::string& name, PropertyRead
     }
     PropertyDescriptor* d = descriptor(o->type, name);
     if (!d) return fail(ERR_NO_SUCH_ATTRIBUTE, name);
+    // A password hash read is a password guessed offline: no caller gets it.
+    if (d->m_secret) return failAbout(ERR_PROPERTY_NOT_READABLE, name);
     if (!out) return 0;
     if (d->isModifiable() && tag != m_writableTag) {
         if (!m_privilegeAsked) {

@@ -31,7 +31,8 @@ std::vector<Velmora::Schemas::Soa::_2006_03::Exceptions::ErrorEntry> takeStore()
 }
 
 // What the policy names for objects of the type: the entry of the type itself
-// or else of its nearest ancestor, less the properties the type lacks.
+// or else of its nearest ancestor, less the properties the type lacks and
+// those no reply carries (left out without an error).
 std::set<std::string> policyProperties(const Velmora::Soa::Internal::Server::PropertyPolicy& policy,
                                        unsigned int type) {
     std::set<std::string> names;
@@ -39,7 +40,7 @@ std::set<std::string> policyProperties(const Velmora::Soa::Internal::Server::Pro
         const Velmora::Soa::Common::ObjectProperties* entry = policy.findType(typeName);
         if (!entry) continue;
         for (const std::string& name : entry->propertyNames)
-            if (vl::platform::typeHasProperty(type, name)) names.insert(name);
+            if (vl::platform::typeHasReadableProperty(type, name)) names.insert(name);
         break;
     }
     return names;
