@@ -48,6 +48,7 @@ enum ErrorCode : int {
     ERR_OBJECT_NOT_LOADED = 214231,        // a valid tag whose object could not be loaded
     ERR_TOO_MANY_UIDS = 214202,            // more uids asked for than one request may have
     ERR_EMPTY_LIST_VALUE = 214215,         // a "::"-separated list with an empty value before others
+    ERR_NOT_AN_ITEM = 214216,              // generateRevisionIds: the uid names no item
 
     // The platform's own range.
     ERR_PLATFORM_BASE = 990000,
@@ -167,6 +168,7 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_OBJECT_NOT_LOADED, "the object could not be loaded"},
     {ERR_TOO_MANY_UIDS, "too many uids requested (at most 10000 per request)"},
     {ERR_EMPTY_LIST_VALUE, "an empty value between \"::\" separators would drop the values after it"},
+    {ERR_NOT_AN_ITEM, "the uid names no item"},
     {ERR_INJECTED, "injected failure"},
     {ERR_NO_SUCH_OBJECT, "no such object"},
     {ERR_WRONG_CLASS, "object is not of the expected class"},
