@@ -11,9 +11,10 @@
 #include <string_view>
 
 // What an item or revision id may be: not empty once spaces and tabs are
-// trimmed, and without control characters (the tab is one). Every call that sets an id
-// (item creation, revise, save-as, a write of "item_id") refuses any other
-// with ERR_NAMING_RULE, and the default validation exit answers it Invalid.
+// trimmed, and without control characters (the tab is one). Every call that
+// sets an id (item creation, revise, save-as, a write of "item_id") refuses
+// any other with ERR_NAMING_RULE; the default validation exit answers it
+// Invalid.
 bool ITEM_id_is_usable(std::string_view id);
 
 // Master-form and revision type names of an item type (SM strings).
