@@ -1,6 +1,7 @@
 // The typed property setter: every value type, single and array, with zero,
-// one and three values (through createItems' master form attributes), and its
-// locking rules.
+// one and three values (through createItems' master form attributes, where
+// "::" separates the values of an array and a single property takes the
+// whole text), and its locking rules.
 #include "dm0603_ops_support.hxx"
 
 #include "aom/aom.hxx"
@@ -72,6 +73,9 @@ struct ValueTypeCase {
     std::vector<std::string> readBack;  // what getProperties gives for each
     std::vector<std::string> zeroSingle;  // a single property set from no value (no values: null)
     bool zeroSingleFails = false;         // no value does not convert: the input fails
+    // A single property takes the three texts joined by "::" as one text:
+    // the code that refuses it, or 0 when it is stored as sent.
+    int joinedSingleRefused = 0;
 };
 
 std::string replaceRefs(std::string text, const std::vector<unsigned int>& folders) {
@@ -90,22 +94,23 @@ std::string joined(const std::vector<std::string>& texts, std::size_t n) {
 
 TEST_F(Dm0603OpsTypedSetter, EveryValueTypeSingleAndArrayWithZeroOneAndThreeValues) {
     const std::vector<std::string> refs = {"@1", "@2", "@3"};
+    const int bad = P::ERR_BAD_VALUE, noObject = P::ERR_INVALID_TAG;
     const std::vector<ValueTypeCase> cases = {
-        {1, {"x", "y", "z"}, {"x", "y", "z"}, {""}},
-        {2, {"2024-01-02T03:04:05", "2023-05-06", "1999-12-31T23:59:59"},
-         {"2024-01-02T03:04:05", "2023-05-06T00:00:00", "1999-12-31T23:59:59"}, {}},
-        {3, {"2.5", "-1", "1e3"}, {"2.5", "-1", "1000"}, {"0"}},
-        {4, {"0.5", "3", "-2.25"}, {"0.5", "3", "-2.25"}, {"0"}},
-        {5, {"7", "-3", "42"}, {"7", "-3", "42"}, {"0"}},
-        {6, {"true", "0", "False"}, {"1", "0", "0"}, {}, true},
-        {7, {"1", "2", "3"}, {"1", "2", "3"}, {"0"}},
+        {1, {"x", "y", "z"}, {"x", "y", "z"}, {""}, false, bad},
+        {2, {"2023-05-06", "2024-01-02T03:04:05", "1999-12-31T23:59:59"},
+         {"2023-05-06T00:00:00", "2024-01-02T03:04:05", "1999-12-31T23:59:59"}, {}, false, bad},
+        {3, {"2.5", "-1", "1e3"}, {"2.5", "-1", "1000"}, {"0"}, false, bad},
+        {4, {"0.5", "3", "-2.25"}, {"0.5", "3", "-2.25"}, {"0"}, false, bad},
+        {5, {"7", "-3", "42"}, {"7", "-3", "42"}, {"0"}, false, bad},
+        {6, {"true", "0", "False"}, {"1", "0", "0"}, {}, true, bad},
+        {7, {"1", "2", "3"}, {"1", "2", "3"}, {"0"}, false, bad},
         {8, {"alpha", "beta", "gamma"}, {"alpha", "beta", "gamma"}, {}},
-        {9, refs, refs, {}},
-        {10, refs, refs, {}},
-        {11, refs, refs, {}},
+        {9, refs, refs, {}, false, noObject},
+        {10, refs, refs, {}, false, noObject},
+        {11, refs, refs, {}, false, noObject},
         {12, {"n1", "n2", "n3"}, {"n1", "n2", "n3"}, {}},
-        {13, refs, refs, {}},
-        {14, refs, refs, {}},
+        {13, refs, refs, {}, false, noObject},
+        {14, refs, refs, {}, false, noObject},
     };
     for (const auto& c : cases) {
         for (bool single : {true, false}) {
@@ -123,11 +128,12 @@ TEST_F(Dm0603OpsTypedSetter, EveryValueTypeSingleAndArrayWithZeroOneAndThreeValu
                 Parsed made(invoke(kService, "createItems", request));
                 ASSERT_TRUE(made.ok()) << made.text;
 
-                const bool fails = single && n == 0 && c.zeroSingleFails;
-                if (fails) {
+                const int refused =
+                    !single ? 0 : n == 0 && c.zeroSingleFails ? P::ERR_BAD_VALUE : n == 3 ? c.joinedSingleRefused : 0;
+                if (refused) {
                     EXPECT_TRUE(made.outputs().empty()) << made.text;
                     ASSERT_EQ(made.errors().size(), 1u) << made.text;
-                    EXPECT_EQ(made.errors()[0].codes.back(), P::ERR_BAD_VALUE);
+                    EXPECT_EQ(made.errors()[0].codes.back(), refused) << made.text;
                     continue;
                 }
                 ASSERT_TRUE(made.errors().empty()) << made.text;
@@ -138,7 +144,7 @@ TEST_F(Dm0603OpsTypedSetter, EveryValueTypeSingleAndArrayWithZeroOneAndThreeValu
                                        property + "\"/></GetPropertiesInput>"));
                 std::vector<std::string> expected;
                 if (single) {
-                    expected = n == 0 ? c.zeroSingle : std::vector<std::string>{c.readBack[0]};
+                    expected = n == 0 ? c.zeroSingle : std::vector<std::string>{joined(c.readBack, n)};
                 } else {
                     expected.assign(c.readBack.begin(), c.readBack.begin() + n);
                 }

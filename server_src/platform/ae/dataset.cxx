@@ -121,8 +121,11 @@ int AE_create_dataset_with_id(tag_t datasetType, const char* name, const char* d
     const TypeDef* bt = typeNamed(getString(*dt, "datasettype_name"));
     if (!bt || !bt->cls->isA("Dataset")) return fail(ERR_TYPE_NOT_FOUND, getString(*dt, "datasettype_name"));
     PropertyDescriptor* dn = descriptorOfType(bt->tag, "object_name");
+    PropertyDescriptor* dd = descriptorOfType(bt->tag, "object_desc");
     if (dn && dn->m_maxLength > 0 && static_cast<int>(std::strlen(name)) > dn->m_maxLength)
         return fail(ERR_STRING_TOO_LONG, "object_name");
+    if (description && dd && dd->m_maxLength > 0 && static_cast<int>(std::strlen(description)) > dd->m_maxLength)
+        return fail(ERR_STRING_TOO_LONG, "object_desc");
     Object& ds = create(bt->cls, bt->tag);
     tag_t dsTag = ds.tag;
     initValue(ds, "object_name", std::vector<std::string>{name});

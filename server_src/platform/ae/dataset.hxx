@@ -27,7 +27,8 @@ int AE_ask_datasettype_file_refs(tag_t datasetType, const char* reference, int* 
 int AE_datasettype_extent(int* count, tag_t** datasetTypes);
 
 // A new dataset of the type, with an anchor holding its revisions; open for
-// change, no tool yet. id and rev may be null. Refused for an empty name.
+// change, no tool yet. id and rev may be null. Refused for an empty name,
+// and for a name or description longer than the type allows.
 int AE_create_dataset_with_id(tag_t datasetType, const char* name, const char* description, const char* id,
                               const char* rev, tag_t* dataset);
 int AE_create_dataset(tag_t datasetType, const char* name, const char* description, tag_t* dataset);

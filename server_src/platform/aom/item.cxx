@@ -26,6 +26,18 @@ const std::string& inherited(const TypeDef* t, std::string TypeDef::*field) {
     return none;
 }
 
+// An id that ITEM_id_is_usable refuses, as the naming rule's failure.
+int checkUsable(const char* property, std::string_view id) {
+    if (ITEM_id_is_usable(id)) return 0;
+    return fail(ERR_NAMING_RULE,
+                std::string(property) + " \"" + std::string(id) + "\" is blank or holds a control character");
+}
+
+// Every write of an item id, whatever call makes it (a revision id is the
+// platform's own to write).
+int refuseUnusableId(const PropertyDescriptor& d, std::string_view id) { return checkUsable(d.m_name.c_str(), id); }
+[[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &refuseUnusableId);
+
 int checkLength(tag_t type, const char* property, const std::string& value) {
     PropertyDescriptor* d = descriptorOfType(type, property);
     if (d && d->m_maxLength > 0 && static_cast<int>(value.size()) > d->m_maxLength)
@@ -115,6 +127,8 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
     if (!rt || !rt->cls->isA("ItemRevision")) return fail(ERR_NOT_AN_ITEM_TYPE, typeName + " has no revision type");
     if (itemIdIn.empty()) return fail(ERR_BAD_ARGUMENT, "an item needs an item id");
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
+    if (int rc = checkUsable("item_id", itemIdIn)) return rc;
+    if (int rc = checkUsable("item_revision_id", revId)) return rc;
     if (keyInUse("Item", itemIdIn)) return fail(ERR_DUPLICATE, "item id \"" + itemIdIn + "\" is taken");
     std::string name = nameIn.empty() ? itemIdIn : nameIn;
     if (int rc = checkLength(it->tag, "item_id", itemIdIn)) return rc;
@@ -154,6 +168,21 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
 }
 
 }  // namespace
+
+bool ITEM_id_is_usable(std::string_view id) {
+    bool blank = true;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        // Control characters: U+0000-U+001F (the tab among them), U+007F, and
+        // U+0080-U+009F, which UTF-8 writes as 0xC2 0x80-0x9F.
+        if (byte < 0x20 || byte == 0x7f) return false;
+        if (byte == 0xc2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) < 0xa0 &&
+            static_cast<unsigned char>(id[i + 1]) >= 0x80)
+            return false;
+        if (byte != ' ') blank = false;
+    }
+    return !blank;
+}
 
 int ITEM_ask_master_form_type(const char* type, char** formType) {
     VL_ENTER("ITEM_ask_master_form_type", 0);
@@ -297,6 +326,7 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     if (!canWrite(*item)) return fail(ERR_NO_ACCESS, item->uid);
     std::string revId = newRevId ? newRevId : "";
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
+    if (int rc = checkUsable("item_revision_id", revId)) return rc;
     for (tag_t r : tagsOf(*item, "revision_list"))
         if (const Object* o = find(r); o && getString(*o, "item_revision_id") == revId)
             return fail(ERR_DUPLICATE, "revision \"" + revId + "\" exists");

@@ -8,6 +8,14 @@
 #include "pom/pom_types.hxx"
 
 #include <string>
+#include <string_view>
+
+// What an item or revision id may be: not empty once spaces and tabs are
+// trimmed, and without control characters (the tab is one). Every call that
+// sets an id (item creation, revise, save-as, a write of "item_id") refuses
+// any other with ERR_NAMING_RULE; the default validation exit answers it
+// Invalid.
+bool ITEM_id_is_usable(std::string_view id);
 
 // Master-form and revision type names of an item type (SM strings).
 // ERR_TYPE_NOT_FOUND for an unknown item type, ERR_NOT_FOUND when the type
@@ -83,7 +91,8 @@ public:
     // the type's revision type, both open for change. The master forms given
     // (not null) are attached, saved and released; no form is made here.
     // Refused, with nothing made, for an empty or duplicate item id, an empty
-    // revision id, an id that breaks the type's naming rules, an unknown type
+    // revision id, an id that is not usable (ITEM_id_is_usable) or breaks the
+    // type's naming rules, an unknown type
     // (ERR_TYPE_NOT_FOUND) or a type that is not an item type.
     static int create(const std::string& itemId, const std::string& name, const std::string& itemType,
                       const std::string& revId, tag_t itemMasterForm, tag_t revMasterForm, OstraItem& item,

@@ -51,6 +51,8 @@ enum ErrorCode : int {
     ERR_NOTHING_TO_REUSE = 214211,         // createDatasets: no dataset made for the input to reuse
     ERR_NO_SUCH_UNIT = 214212,             // createItems: no unit of measure has the name
     ERR_NO_SUCH_FORM_TYPE = 214213,        // createItems: extended attributes for what is no form type
+    ERR_EMPTY_LIST_VALUE = 214215,         // a "::"-separated list with an empty value before others
+    ERR_NOT_AN_ITEM = 214216,              // generateRevisionIds: the uid names no item
 
     // The platform's own range.
     ERR_PLATFORM_BASE = 990000,
@@ -177,6 +179,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NOTHING_TO_REUSE, "no dataset was made for this input to reuse"},
     {ERR_NO_SUCH_UNIT, "no unit of measure has that name"},
     {ERR_NO_SUCH_FORM_TYPE, "no form type has that name"},
+    {ERR_EMPTY_LIST_VALUE, "an empty value between \"::\" separators would drop the values after it"},
+    {ERR_NOT_AN_ITEM, "the uid names no item"},
     {ERR_INJECTED, "injected failure"},
     {ERR_NO_SUCH_OBJECT, "no such object"},
     {ERR_WRONG_CLASS, "object is not of the expected class"},

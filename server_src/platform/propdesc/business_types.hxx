@@ -100,7 +100,7 @@ std::string displayText(const Value& v, PROP_value_type_e type);
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out);
 // Checks and stores a value of an attribute property: privilege, read-only
 // object, modifiable descriptor, arity, lengths, list of values, reference
-// classes, naming rule, and the reference check a domain registered.
+// classes, naming rule, and the reference or text check a domain registered.
 int writeProperty(Object& o, const PropertyDescriptor& d, Value v, bool single);
 int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single);
 // writeProperty of the held list with t at its end, without copying the
@@ -127,6 +127,11 @@ bool registerComputedProperty(const ComputedProperty& property);
 // The value of the registered computed property of that name for the
 // object; the empty value of the type when none applies.
 Value computedValue(const Object& o, std::string_view name, PROP_value_type_e type);
+// A domain's rule for the texts one string attribute of its class may hold
+// (an item's id), registered the same way: given the descriptor written and
+// one text the write stores, 0 or a stored code.
+using TextCheck = int (*)(const PropertyDescriptor& d, std::string_view text);
+bool registerTextCheck(const char* className, const char* attrName, TextCheck check);
 // Relation property: the secondaries of the object by that relation type.
 std::vector<tag_t> relatedSecondaries(tag_t primary, tag_t relationType);
 std::vector<tag_t> relatedPrimaries(tag_t secondary, tag_t relationType);

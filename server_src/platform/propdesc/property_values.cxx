@@ -223,31 +223,49 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
 
 namespace {
 
+// The checks domains registered, one list per kind of check.
+template <class Check>
 struct RegisteredCheck {
     const char* className;
     const char* attrName;
-    ReferenceCheck check;
+    Check check;
+    bool covers(const Object& o, const PropertyDescriptor& d) const {
+        return o.cls->attrs[d.m_attr].name == attrName && o.cls->isA(className);
+    }
 };
 
-std::vector<RegisteredCheck>& referenceChecks() {
-    static std::vector<RegisteredCheck> checks;
+template <class Check>
+std::vector<RegisteredCheck<Check>>& registeredChecks() {
+    static std::vector<RegisteredCheck<Check>> checks;
     return checks;
 }
 
 // The checks registered for the attribute, run over what the write adds.
 int checkAdded(const Object& o, const PropertyDescriptor& d, std::span<const tag_t> added) {
     if (added.empty()) return 0;
-    for (const RegisteredCheck& r : referenceChecks()) {
-        if (o.cls->attrs[d.m_attr].name != r.attrName || !o.cls->isA(r.className)) continue;
+    for (const auto& r : registeredChecks<ReferenceCheck>()) {
+        if (!r.covers(o, d)) continue;
         if (int rc = r.check(o, added)) return rc;
     }
     return 0;
 }
 
+// The text check registered for the attribute, or null.
+TextCheck textCheckOf(const Object& o, const PropertyDescriptor& d) {
+    for (const auto& r : registeredChecks<TextCheck>())
+        if (r.covers(o, d)) return r.check;
+    return nullptr;
+}
+
 }  // namespace
 
 bool registerReferenceCheck(const char* className, const char* attrName, ReferenceCheck check) {
-    referenceChecks().push_back({className, attrName, check});
+    registeredChecks<ReferenceCheck>().push_back({className, attrName, check});
+    return true;
+}
+
+bool registerTextCheck(const char* className, const char* attrName, TextCheck check) {
+    registeredChecks<TextCheck>().push_back({className, attrName, check});
     return true;
 }
 
@@ -300,12 +318,13 @@ int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
             v = Slot::null(v.index());
     }
     if (v.index() == kValueIndex<std::string>) {
+        const TextCheck domainCheck = textCheckOf(o, d);
         auto check = [&](std::string_view e) {
             if (d.m_maxLength > 0 && static_cast<int>(e.size()) > d.m_maxLength)
                 return fail(ERR_STRING_TOO_LONG, d.m_name);
             if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
                 return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
-            return 0;
+            return domainCheck ? domainCheck(d, e) : 0;
         };
         if (const auto* all = v.array<std::string>()) {
             for (const auto& e : *all)

@@ -1,5 +1,6 @@
 #include "user_exits/user_exits.hxx"
 
+#include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
 #include "propdesc/business_types.hxx"
@@ -178,7 +179,9 @@ int defaultValidateIds(const char* itemId, const char* revId, const char* itemTy
                     IDValid_t* status) {
         std::string id = trim(given);
         IDValid_t st = ID_valid;
-        if (id.empty() || !NAMING_check(type, property, id))
+        // The rule every call that sets an id applies, so that what is
+        // answered Valid or Modified is what they take.
+        if (!ITEM_id_is_usable(given) || !NAMING_check(type, property, id))
             st = ID_invalid;
         else if (id != given)
             st = ID_modified;

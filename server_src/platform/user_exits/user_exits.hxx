@@ -31,9 +31,10 @@ enum IDValid_t : int {
 };
 // Validation of proposed identifiers for an item type, by the replaceable
 // exit. The modified ids are SM strings or null. The default exit: an id with
-// surrounding blanks is "modified" to the trimmed id; an empty id, or one
-// that breaks the naming rule, is invalid; an existing item (or revision of
-// it) is a duplicate; an unknown item type fails.
+// surrounding spaces is "modified" to the trimmed id; an id that is not
+// usable (ITEM_id_is_usable: blank, or holding a control character), or that
+// breaks the naming rule, is invalid; an existing item (or revision of it) is
+// a duplicate; an unknown item type fails.
 int USER_validate_item_rev_id_2(const char* itemId, const char* revId, const char* itemType, char** modifiedItemId,
                                 char** modifiedRevId, IDValid_t* itemStatus, IDValid_t* revStatus);
 

@@ -4,8 +4,10 @@
 
 #include "aom/ostratype.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "soa_server/utils.hxx"
 #include "user_exits/user_exits.hxx"
 
 namespace Velmora::Soa::Core::_2006_03 {
@@ -43,12 +45,29 @@ DataManagement::GenerateItemIdsAndInitialRevisionIdsResponse DataManagementImpl:
     return response;
 }
 
+namespace {
+
+// Revision ids are numbered for an item, or for a new item's first revision
+// (the null tag): for anything else the answer would be one that revise
+// refuses. Throws, naming the uid.
+void checkNamesItem(const Tag& item) {
+    if (item.isNull()) return;
+    POMObject* loaded = nullptr;
+    if (Tag::isValid(item) == 0 && item.object(&loaded) == status_t::OK && loaded->isA("Item")) return;
+    const std::string message = ERROR_code_text(vl::platform::ERR_NOT_AN_ITEM) + ": " +
+                                Velmora::Soa::Internal::Server::Utils::tagToUid(item);
+    throw IFail(vl::platform::ERR_NOT_AN_ITEM, message.c_str());
+}
+
+}  // namespace
+
 DataManagement::GenerateRevisionIdsResponse DataManagementImpl::generateRevisionIds(
     const std::vector<GenerateRevisionIdsProperties>& input) {
     GenerateRevisionIdsResponse response;
     for (std::size_t k = 0; k < input.size(); ++k) {
         const auto& in = input[k];
         try {
+            checkNamesItem(in.item);
             ResultStatus status;
             tag_t type = NULLTAG;
             status = OSTRATYPE_find_type(in.itemType.c_str(), "Item", &type);

@@ -11,6 +11,7 @@
 #include "kernel/pref.hxx"
 #include "kernel/session.hxx"
 #include "pom/pom.hxx"
+#include "propdesc/property_descriptor.hxx"
 #include "sa/sa.hxx"
 #include "soa_services/core/code/datamanagement_util.hxx"
 
@@ -86,10 +87,33 @@ ServiceData DataManagementImpl::setDisplayProperties(const std::vector<Tag>& obj
 
 int DataManagementImpl::setVLProperty(const Tag& object, const std::string& propertyName,
                                       const std::string& value) const {
+    using Velmora::Soa::Core::DataManagementUtil;
+    // "::" separates the values of a list property only: a one-value
+    // property takes the whole text, as sent ("ISO::9001" is one code).
+    PropertyDescriptor* descriptor = nullptr;
+    const int asked = AOM_ask_property_desc(object, propertyName.c_str(), &descriptor);
+    if (asked != 0) ERROR_store_forget_last_error(asked);  // the setter finds and reports it again
+    if (asked != 0 || !descriptor || !descriptor->isArray())
+        return DataManagementUtil::setProperties(object.value(), propertyName, {value});
+
+    // The list ends at a trailing separator; an empty value with values after
+    // it would drop them, so the text is refused.
     VelqStringTokenizer tokens{String(value), String("::")};
     std::vector<std::string> values;
-    for (String token = tokens.next(); !token.empty(); token = tokens.next()) values.push_back(token.str());
-    return Velmora::Soa::Core::DataManagementUtil::setProperties(object.value(), propertyName, values);
+    bool ended = false;
+    while (tokens.hasMoreTokens()) {
+        String token = tokens.next();
+        if (token.empty()) {
+            ended = true;
+        } else if (ended) {
+            const std::string message =
+                propertyName + ": \"" + value + "\" has an empty value between \"::\" separators";
+            return ERROR_store(3, vl::platform::ERR_EMPTY_LIST_VALUE, message.c_str());
+        } else {
+            values.push_back(token.str());
+        }
+    }
+    return DataManagementUtil::setProperties(object.value(), propertyName, values);
 }
 
 int DataManagementImpl::getObjectType(unsigned int object, unsigned int* type) const {

@@ -20,7 +20,16 @@ namespace Velmora::Soa::Core {
 
 namespace {
 
-char toChar(const std::string& text) { return text.empty() ? '\0' : text[0]; }
+// A one-character property takes one byte or nothing (the NUL character);
+// anything longer would be cut to its first byte: a closed list passed by its
+// first letter, or half a UTF-8 character stored.
+char toChar(const std::string& property, const std::string& text) {
+    if (text.size() > 1) {
+        const std::string message = property + ": \"" + text + "\" is not a one-byte character";
+        throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
+    }
+    return text.empty() ? '\0' : text[0];
+}
 date_s toDate(const std::string& text) { return Velmora::Soa::Server::Property::parseDate(text); }
 // A number text must be the whole number: "12abc", "1e999" or an int out of
 // range is refused, never stored as something else. The empty text is 0.
@@ -87,8 +96,10 @@ int DataManagementUtil::setProperties(const unsigned int& object, const std::str
     try {
         switch (type) {
             case 1:
-                status = setTyped<char>(object, name, single, first, values, toChar, AOM_set_value_char,
-                                        AOM_set_value_chars);
+                status = setTyped<char>(
+                    object, name, single, first, values,
+                    [&propertyName](const std::string& text) { return toChar(propertyName, text); },
+                    AOM_set_value_char, AOM_set_value_chars);
                 break;
             case 2:
                 status = setTyped<date_s>(object, name, single, first, values, toDate, AOM_set_value_date,

@@ -1,0 +1,365 @@
+// A value a client sends is stored as sent or refused, never stored as
+// something else: "::" splits only list properties, a one-character
+// property takes one byte, a description meets its limit on every create,
+// an id is neither blank nor holds a control character, and revision ids are
+// numbered only for items. Refused values leave nothing made or changed.
+#include "dm0603_ops_support.hxx"
+
+#include "aom/form.hxx"
+#include "aom/item.hxx"
+#include "foundation/error_codes.hxx"
+#include "pom/test_seams.hxx"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dm0603;
+namespace P = vl::platform;
+
+const char* const kService0701 = "Core-2007-01-DataManagement";
+const char* const kService0706 = "Core-2007-06-DataManagement";
+
+// The messages of each partial error, in reply order.
+std::vector<std::vector<std::string>> messagesOf(const Parsed& r) {
+    std::vector<std::vector<std::string>> out;
+    if (!r.sd) return out;
+    for (const XMLNode* e : childrenNamed(*r.sd, "partialError")) {
+        out.emplace_back();
+        for (const XMLNode* v : childrenNamed(*e, "errorValue")) out.back().push_back(attrOr(*v, "message"));
+    }
+    return out;
+}
+
+std::string textOf(unsigned int object, const char* property) {
+    scoped_smptr<char> value;
+    EXPECT_EQ(AOM_UIF_ask_value(object, property, &value), 0) << property;
+    return value.get() ? value.get() : "";
+}
+
+unsigned int itemNamed(const std::string& id) {
+    tag_t item = 0;
+    EXPECT_EQ(ITEM_find_item(id.c_str(), &item), 0);
+    return item;
+}
+
+unsigned int latestRevisionOf(const std::string& id) {
+    tag_t revision = 0;
+    EXPECT_EQ(ITEM_ask_latest_rev(itemNamed(id), &revision), 0);
+    return revision;
+}
+
+// One createItems input: an item of type "Item", its item master form's
+// attributes in request order.
+struct ItemIn {
+    ItemIn(std::string c, std::string i, std::string r = "A", std::vector<std::pair<std::string, std::string>> f = {})
+        : clientId(std::move(c)), itemId(std::move(i)), revId(std::move(r)), form(std::move(f)) {}
+    std::string clientId, itemId, revId;
+    std::vector<std::pair<std::string, std::string>> form;
+};
+
+std::string createItems(const std::vector<ItemIn>& inputs) {
+    std::string xml = "<CreateItemsInput>";
+    for (const ItemIn& in : inputs) {
+        xml += "<propertie clientId=\"" + esc(in.clientId) + "\" itemId=\"" + esc(in.itemId) + "\" revId=\"" +
+               esc(in.revId) + "\">";
+        if (!in.form.empty()) {
+            xml += "<extendedAttribute objectType=\"ItemMaster\">";
+            for (const auto& [k, v] : in.form) xml += "<attribute key=\"" + esc(k) + "\" value=\"" + esc(v) + "\"/>";
+            xml += "</extendedAttribute>";
+        }
+        xml += "</propertie>";
+    }
+    return xml + "</CreateItemsInput>";
+}
+
+class ValuesTest : public vl::test::ServiceTest {
+protected:
+    // The values getProperties reads back for one property of an object.
+    static std::vector<std::string> readBack(const std::string& uid, const std::string& property) {
+        Parsed read(invoke(kService, "getProperties",
+                           "<GetPropertiesInput>" + refUid("object", uid) + "<attribute value=\"" + esc(property) +
+                               "\"/></GetPropertiesInput>"));
+        EXPECT_TRUE(read.errors().empty()) << read.text;
+        return read.properties(uid)[property];
+    }
+
+    // A refused input: one partial error, under `key` (a client id or a
+    // uid), whose last code is `code` and whose messages mention `mentioned`.
+    static void expectRefused(const Parsed& r, const std::string& key, int code, const std::string& mentioned) {
+        ASSERT_TRUE(r.ok()) << r.text;
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_TRUE(errors[0].clientId == key || errors[0].uid == key) << r.text;
+        ASSERT_FALSE(errors[0].codes.empty());
+        EXPECT_EQ(errors[0].codes.back(), code) << r.text;
+        bool found = false;
+        const auto messages = messagesOf(r);
+        for (const std::string& m : messages[0]) found = found || m.find(mentioned) != std::string::npos;
+        EXPECT_TRUE(found) << "no message mentions " << mentioned << ": " << r.text;
+    }
+
+    // setProperties of one text on one object: taken, or refused with
+    // `refused`, which the operation's own code follows.
+    static void expectSet(unsigned int object, const std::string& property, const std::string& value, int refused) {
+        Parsed set(invoke(kService0701, "setProperties",
+                          "<SetPropertiesInput>" + ref("object", object) + "<attribute key=\"" + esc(property) +
+                              "\"><value><stringVec value=\"" + esc(value) +
+                              "\"/></value></attribute></SetPropertiesInput>"));
+        if (!refused) {
+            EXPECT_TRUE(set.errors().empty()) << set.text;
+            return;
+        }
+        ASSERT_EQ(set.errors().size(), 1u) << set.text;
+        EXPECT_EQ(set.errors()[0].codes, (std::vector<int>{refused, P::ERR_SET_PROPERTY_FAILED}));
+        expectRefused(set, uidOf(object), P::ERR_SET_PROPERTY_FAILED, property);
+    }
+};
+
+// createItems' form values: "::" splits a list property's values; a
+// one-value property takes the whole text, which then meets the property's
+// own type and limits. A list with an empty value before others is refused.
+// A refused value refuses its input whole: nothing made, and the item id is
+// free for the next input.
+TEST_F(ValuesTest, ListSeparatorSplitsOnlyListProperties) {
+    struct Case {
+        std::string property, value;
+        std::vector<std::string> stored;  // read back; unused when refused
+        int refused = 0;
+    };
+    const std::vector<Case> cases = {
+        {"project_code", "ISO::9001", {"ISO::9001"}},
+        {"project_code", "see http://x::y", {"see http://x::y"}},
+        {"keywords", "steel::bracket", {"steel", "bracket"}},
+        {"keywords", "a::", {"a"}},
+        {"keywords", "a:::b", {"a", ":b"}},
+        {"keywords", "a::::b", {}, P::ERR_EMPTY_LIST_VALUE},
+        {"keywords", "::a", {}, P::ERR_EMPTY_LIST_VALUE},
+        {"project_code", "ABCDEFGHIJKLMNOP::QRSTUVWXYZ012345", {}, P::ERR_STRING_TOO_LONG},  // 34 bytes whole
+        {"grade", "A::B", {}, P::ERR_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property + "=" + c.value);
+        P::SITE_reset();
+        const long before = P::STORE_object_count();
+        ItemIn refusedOrNot{"v", "V-1", "A", {{c.property, c.value}}};
+        if (c.refused) {
+            Parsed r(invoke(kService, "createItems", createItems({refusedOrNot, {"next", "V-1"}})));
+            expectRefused(r, "v", c.refused, c.property);
+            std::vector<std::string> answered;
+            for (const XMLNode* o : r.outputs()) answered.push_back(attrOr(*o, "clientId"));
+            EXPECT_EQ(answered, std::vector<std::string>{"next"}) << r.text;
+            EXPECT_EQ(r.list("createdObj").size(), 2u) << "the next input's item and revision only";
+            EXPECT_EQ(P::STORE_object_count(), before + 2) << "the refused input's form is gone";
+            continue;
+        }
+        Parsed r(invoke(kService, "createItems", createItems({refusedOrNot})));
+        ASSERT_TRUE(r.errors().empty()) << r.text;
+        const auto created = r.list("createdObj");
+        ASSERT_EQ(created.size(), 3u) << r.text;  // item, revision, item master form
+        EXPECT_EQ(readBack(created[2], c.property), c.stored);
+        EXPECT_GT(P::STORE_object_count(), before);
+    }
+}
+
+// A one-character property takes a text of one byte, through every call
+// that sets it from text; a longer text (a word, a two-byte character) is
+// refused, naming the property, and the value held stays.
+TEST_F(ValuesTest, OneCharacterPropertyTakesOneByte) {
+    tag_t held = 0;  // an existing form holding grade "A"
+    ASSERT_EQ(FORM_create("Held", "", "ItemMaster", &held), 0);
+    ASSERT_EQ(AOM_set_value_char(held, "grade", 'A'), 0);
+    ASSERT_EQ(AOM_save(held), 0);
+    ASSERT_EQ(AOM_refresh(held, 0), 0);
+
+    int n = 0;
+    for (const std::string value : {"Bogus", "\xC3\xA9", "B"}) {
+        const bool fits = value.size() == 1;
+        SCOPED_TRACE(value);
+
+        expectSet(held, "grade", value, fits ? 0 : P::ERR_BAD_VALUE);
+        EXPECT_EQ(readBack(uidOf(held), "grade"), std::vector<std::string>{fits ? value : "A"});
+
+        const std::string id = "G-" + std::to_string(++n);
+        Parsed item(invoke(kService, "createItems", createItems({{"g", id, "A", {{"grade", value}}}})));
+        if (fits) {
+            ASSERT_TRUE(item.errors().empty()) << item.text;
+            ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, item master form
+            EXPECT_EQ(readBack(item.list("createdObj")[2], "grade"), std::vector<std::string>{value});
+        } else {
+            expectRefused(item, "g", P::ERR_BAD_VALUE, "grade");
+            EXPECT_EQ(itemNamed(id), 0u);
+        }
+
+        Parsed form(invoke(kService0701, "createOrUpdateForms",
+                           "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"true\" name=\"F\" "
+                           "formType=\"ItemMaster\"><attributesMap key=\"grade\"><value value=\"" +
+                               esc(value) + "\"/></attributesMap></info></CreateOrUpdateFormsInput>"));
+        ASSERT_EQ(form.outputs().size(), 1u) << form.text;
+        const std::string made = Parsed::outRef(*form.outputs()[0], "form");
+        if (fits) {
+            EXPECT_TRUE(form.errors().empty()) << form.text;
+        } else {
+            expectRefused(form, made, P::ERR_BAD_VALUE, "grade");
+        }
+        EXPECT_EQ(readBack(made, "grade"), fits ? std::vector<std::string>{value} : std::vector<std::string>{});
+    }
+    // The display-value call already refused such texts; it agrees.
+    Parsed display(invoke(kService, "setDisplayProperties",
+                          "<SetDisplayPropertiesInput>" + ref("object", held) +
+                              "<attribute key=\"grade\" value=\"Bogus\"/></SetDisplayPropertiesInput>"));
+    ASSERT_EQ(display.errors().size(), 1u) << display.text;
+    EXPECT_EQ(display.errors()[0].codes, std::vector<int>{P::ERR_BAD_VALUE});
+}
+
+// A dataset's description meets the limit every other create and set meets:
+// 240 bytes are stored, 241 refused under the client id with nothing made.
+TEST_F(ValuesTest, DatasetDescriptionMeetsTheLimit) {
+    for (const std::size_t length : {240u, 241u}) {
+        SCOPED_TRACE(length);
+        const std::string description(length, 'd');
+        const long before = P::STORE_object_count();
+        Parsed r(invoke(kService, "createDatasets",
+                        "<CreateDatasetsInput><input clientId=\"d\" name=\"Described\" type=\"Text\" description=\"" +
+                            description + "\"/></CreateDatasetsInput>"));
+        if (length == 240) {
+            ASSERT_TRUE(r.errors().empty()) << r.text;
+            ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+            EXPECT_EQ(readBack(Parsed::outRef(*r.outputs()[0], "dataset"), "object_desc"),
+                      std::vector<std::string>{description});
+        } else {
+            expectRefused(r, "d", P::ERR_STRING_TOO_LONG, "object_desc");
+            EXPECT_TRUE(r.outputs().empty()) << r.text;
+            EXPECT_TRUE(r.list("createdObj").empty()) << r.text;
+            EXPECT_EQ(P::STORE_object_count(), before);
+        }
+    }
+}
+
+// One rule for what an id may be: validation answers Invalid for exactly
+// the ids that every call setting one refuses with the naming rule's code,
+// under the input's key, with nothing made or changed. A plain id passes
+// them all.
+TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
+    const std::vector<std::string> ids = {"V-7", "   ", " ", "\n", "X\nY", "\tX", "X\t", "X\x7F", "X\xC2\x85Y"};
+    for (const std::string& id : ids) {
+        const bool usable = id == "V-7";
+        SCOPED_TRACE("\"" + id + "\"");
+        auto expectNamingRule = [&](const Parsed& r, const std::string& key, const char* property) {
+            expectRefused(r, key, P::ERR_NAMING_RULE, property);
+        };
+
+        P::SITE_reset();
+        Parsed valid(invoke(kService0706, "validateItemIdsAndRevIds",
+                            "<ValidateItemIdsAndRevIdsInput><info itemType=\"Item\" itemId=\"" + esc(id) +
+                                "\" revId=\"" + esc(id) + "\"/></ValidateItemIdsAndRevIdsInput>"));
+        ASSERT_EQ(valid.outputs().size(), 1u) << valid.text;
+        const std::string status = usable ? "Valid" : "Invalid";
+        EXPECT_EQ(attrOr(*valid.outputs()[0], "itemIdStatus"), status) << valid.text;
+        EXPECT_EQ(attrOr(*valid.outputs()[0], "revIdStatus"), status) << valid.text;
+
+        // createItems: the item id, then the revision id.
+        long before = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems", createItems({{"c", id, "A"}, {"r", "R-1", id}})));
+        if (usable) {
+            EXPECT_TRUE(item.errors().empty()) << item.text;
+            EXPECT_NE(itemNamed(id), 0u);
+            EXPECT_EQ(textOf(latestRevisionOf("R-1"), "item_revision_id"), id);
+        } else {
+            EXPECT_TRUE(item.outputs().empty()) << item.text;
+            std::vector<std::string> keys;
+            for (const auto& e : item.errors())
+                keys.push_back(e.clientId + ":" + std::to_string(e.codes.empty() ? 0 : e.codes.back()));
+            const std::string refused = ":" + std::to_string(P::ERR_NAMING_RULE);
+            EXPECT_EQ(keys, (std::vector<std::string>{"c" + refused, "r" + refused})) << item.text;
+            EXPECT_EQ(P::STORE_object_count(), before);
+        }
+
+        // revise: the new revision's id.
+        P::SITE_reset();
+        unsigned int widgetA = latestRevisionOf("000100");
+        before = P::STORE_object_count();
+        Parsed revised(invoke(kService, "revise",
+                              "<ReviseInput><input>" + ref("key", widgetA) + "<value revId=\"" + esc(id) +
+                                  "\"/></input></ReviseInput>"));
+        if (usable) {
+            EXPECT_TRUE(revised.errors().empty()) << revised.text;
+            EXPECT_EQ(textOf(latestRevisionOf("000100"), "item_revision_id"), id);
+        } else {
+            expectNamingRule(revised, uidOf(widgetA), "item_revision_id");
+            EXPECT_EQ(latestRevisionOf("000100"), widgetA);
+            EXPECT_EQ(P::STORE_object_count(), before);
+        }
+
+        // saveAsNewItem: the new item's id, then the new revision's.
+        P::SITE_reset();
+        widgetA = latestRevisionOf("000100");
+        before = P::STORE_object_count();
+        for (const bool itemId : {true, false}) {
+            const std::string newItemId = itemId ? id : "S-1", newRevId = itemId ? "A" : id;
+            Parsed saved(invoke(kService0701, "saveAsNewItem",
+                                "<SaveAsNewItemInput><info clientId=\"s\" itemId=\"" + esc(newItemId) +
+                                    "\" revId=\"" + esc(newRevId) + "\">" + ref("itemRevision", widgetA) +
+                                    "</info></SaveAsNewItemInput>"));
+            if (usable) {
+                EXPECT_TRUE(saved.errors().empty()) << saved.text;
+            } else {
+                expectNamingRule(saved, uidOf(widgetA), itemId ? "item_id" : "item_revision_id");
+                EXPECT_EQ(P::STORE_object_count(), before);
+            }
+        }
+
+        // setProperties, then setDisplayProperties, of an item's id.
+        P::SITE_reset();
+        const unsigned int widget = itemNamed("000100");
+        expectSet(widget, "item_id", id, usable ? 0 : P::ERR_NAMING_RULE);
+        EXPECT_EQ(textOf(widget, "item_id"), usable ? id : "000100");
+        P::SITE_reset();
+        Parsed display(invoke(kService, "setDisplayProperties",
+                              "<SetDisplayPropertiesInput>" + ref("object", widget) +
+                                  "<attribute key=\"item_id\" value=\"" + esc(id) +
+                                  "\"/></SetDisplayPropertiesInput>"));
+        if (usable) {
+            EXPECT_TRUE(display.errors().empty()) << display.text;
+        } else {
+            expectNamingRule(display, uidOf(widget), "item_id");
+        }
+        EXPECT_EQ(textOf(widget, "item_id"), usable ? id : "000100");
+    }
+}
+
+// Revision ids are numbered for an item, or for a new item's first revision
+// (no item); an input naming anything else, or nothing, is refused under its
+// index, naming the uid.
+TEST_F(ValuesTest, RevisionIdsOnlyForItems) {
+    const unsigned int bracket = itemNamed("BRK-0200");  // revisions A and B
+    const unsigned int revision = latestRevisionOf("000100");
+    const unsigned int folder = newFolder("Not an item");
+    const std::vector<std::string> inputs = {"", uidOf(bracket), uidOf(revision), "NoSuchUid01", uidOf(folder)};
+    std::string xml = "<GenerateRevisionIdsInput>";
+    for (const auto& uid : inputs) xml += "<input itemType=\"Item\">" + refUid("item", uid) + "</input>";
+    Parsed r(invoke(kService, "generateRevisionIds", xml + "</GenerateRevisionIdsInput>"));
+    ASSERT_TRUE(r.ok()) << r.text;
+
+    std::map<int, std::string> answered;
+    for (const XMLNode* e : childrenNamed(*r.root, "outputRevisionId"))
+        answered[std::stoi(attrOr(*e, "key"))] = attrOr(*e->child("value"), "newRevId");
+    EXPECT_EQ(answered, (std::map<int, std::string>{{0, "A"}, {1, "C"}})) << r.text;
+
+    const auto errors = r.errors();
+    const auto messages = messagesOf(r);
+    ASSERT_EQ(errors.size(), 3u) << r.text;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        SCOPED_TRACE(inputs[i + 2]);
+        EXPECT_EQ(errors[i].index, static_cast<int>(i + 2));
+        EXPECT_EQ(errors[i].codes, std::vector<int>{P::ERR_NOT_AN_ITEM});
+        ASSERT_EQ(messages[i].size(), 1u);
+        EXPECT_NE(messages[i][0].find(inputs[i + 2]), std::string::npos) << messages[i][0];
+    }
+}
+
+}  // namespace
