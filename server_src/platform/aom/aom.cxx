@@ -146,9 +146,9 @@ int AOM_delete(tag_t object) {
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
     if (!o->cls->isA("POM_application_object"))
-        return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here");
+        return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here: " + labelOf(*o));
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    if (!canWrite(*o)) return failNoAccess(*o, "DELETE");
 
     // The object and what goes with it.
     std::vector<tag_t> set{object};
@@ -219,7 +219,7 @@ int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     if (int rc = need(user, "User", nullptr)) return rc;
     if (int rc = need(group, "Group", nullptr)) return rc;
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    if (!canWrite(*o)) return failNoAccess(*o, "CHANGE_OWNER");
     bool member = false;
     for (tag_t m : instancesOf("GroupMember")) {
         const Object* gm = find(m);

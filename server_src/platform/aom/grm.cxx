@@ -104,7 +104,7 @@ int GRM_delete_relation(tag_t relation) {
     if (int rc = need(relation, "Relation", &r)) return rc;
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
     const Object* p = find(getTag(*r, "primary_object"));
-    if (!canWrite(*r) && !(p && canWrite(*p))) return fail(ERR_NO_ACCESS, r->uid);
+    if (!canWrite(*r) && !(p && canWrite(*p))) return failNoAccess(*r, "DELETE");
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
         return fail(ERR_REFERENCED, r->uid + " is referenced by " + find(holders[0])->uid);

@@ -98,6 +98,9 @@ std::string displayText(const Value& v, PROP_value_type_e type);
 // Parses texts into a value of the descriptor's type (references by uid);
 // ERR_BAD_VALUE stored for a text that does not parse.
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out);
+// 0 when the text fits the descriptor's byte limit (or there is no
+// descriptor); else ERR_STRING_TOO_LONG stored, saying by how much.
+int checkMaxLength(const PropertyDescriptor* d, std::string_view text);
 // Checks and stores a value of an attribute property: privilege, read-only
 // object, modifiable descriptor, arity, lengths, list of values, reference
 // classes, naming rule, and the reference check a domain registered.

@@ -221,6 +221,12 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
     }
 }
 
+int checkMaxLength(const PropertyDescriptor* d, std::string_view text) {
+    if (d && d->m_maxLength > 0 && text.size() > static_cast<std::size_t>(d->m_maxLength))
+        return failTooLong(d->m_name, text.size(), d->m_maxLength);
+    return 0;
+}
+
 namespace {
 
 struct RegisteredCheck {
@@ -260,12 +266,13 @@ namespace {
 // What a write of n values of one kind meets before its values are read.
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
-    if (!canWrite(o)) return fail(ERR_NO_ACCESS, o.uid);
+    if (!canWrite(o)) return failNoAccess(o);
     if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);
     if (kind != valueIndexOf(d.m_valueType)) return fail(ERR_BAD_VALUE, d.m_name + ": wrong value type");
-    if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize)) return fail(ERR_ARRAY_TOO_LONG, d.m_name);
+    if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize))
+        return failTooMany(d.m_name, n, d.m_arraySize);
     return 0;
 }
 
@@ -278,7 +285,7 @@ int checkTags(const Object& o, const PropertyDescriptor& d, std::span<const tag_
         const Object* target = find(e);
         if (!target) return fail(ERR_INVALID_TAG, d.m_name);
         if (d.m_valueType == PROP_typed_reference && !d.m_refClass.empty() && !target->cls->isA(d.m_refClass))
-            return fail(ERR_WRONG_REFERENCE_CLASS, d.m_name);
+            return failReferenceClass(d.m_name, d.m_refClass, *target);
     }
     return checkAdded(o, d, added);
 }
@@ -300,8 +307,7 @@ int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
     }
     if (v.index() == kValueIndex<std::string>) {
         auto check = [&](std::string_view e) {
-            if (d.m_maxLength > 0 && static_cast<int>(e.size()) > d.m_maxLength)
-                return fail(ERR_STRING_TOO_LONG, d.m_name);
+            if (int rc = checkMaxLength(&d, e)) return rc;
             if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
                 return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
             return 0;
