@@ -347,6 +347,7 @@ int AOM_UIF_set_value(tag_t object, const char* name, const char* displayValue) 
                     break;
                 }
     }
+    if (int rc = referencesFromDisplay(*d, texts)) return rc;
     Value v;
     bool single = d->m_arraySize == 1;
     if (single && texts[0].empty() && d->m_valueType != PROP_string && d->m_valueType != PROP_note &&

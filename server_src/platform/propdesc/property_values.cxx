@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 namespace vl::platform {
 unsigned int uidToTag(const std::string& uid);
@@ -219,6 +220,53 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
         }
         return fail(ERR_BAD_VALUE, d.m_name + ": unsupported value type");
     }
+}
+
+namespace {
+
+// What each object shows, for finding one by its display text; 0 stands for
+// a text that more than one shows.
+std::unordered_map<std::string, tag_t> shownBy(const std::vector<tag_t>& objects) {
+    std::unordered_map<std::string, tag_t> shown;
+    for (tag_t t : objects) {
+        if (!find(t)) continue;
+        auto [it, fresh] = shown.try_emplace(displayString(t), t);
+        if (!fresh && it->second != t) it->second = 0;
+    }
+    return shown;
+}
+
+}  // namespace
+
+int referencesFromDisplay(const PropertyDescriptor& d, std::vector<std::string>& texts) {
+    if (!isReference(d.m_valueType)) return 0;
+    const Object* lov = find(d.m_lov);
+    const bool bound = lov && getLogical(*lov, "exhaustive");
+    // Made when a text first needs them, once for all the texts.
+    std::optional<std::unordered_map<std::string, tag_t>> listed, ofClass;
+    for (std::string& t : texts) {
+        if (t.empty() || find(vl::platform::uidToTag(t))) continue;
+        if (!listed) listed = shownBy(lov ? getTags(*lov, "lov_tags") : std::vector<tag_t>{});
+        const std::unordered_map<std::string, tag_t>* among = &*listed;
+        if (!listed->count(t) && !bound) {
+            if (!ofClass) ofClass = shownBy(instancesOf(d.m_refClass.empty() ? "POMObject" : d.m_refClass));
+            among = &*ofClass;
+        }
+        const auto it = among->find(t);
+        if (it != among->end() && it->second) {
+            t = vl::platform::tagToUid(it->second);
+            continue;
+        }
+        const std::string kind = among == &*listed ? "entry of the list " + getString(*lov, "lov_name")
+                                 : d.m_refClass.empty() ? std::string("object")
+                                                        : d.m_refClass;
+        if (it == among->end())
+            return fail(ERR_INVALID_TAG,
+                        d.m_name + ": \"" + t + "\" is neither a uid nor the display text of " + withArticle(kind));
+        return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\" is the display text of more than one " + kind +
+                                       "; give a uid");
+    }
+    return 0;
 }
 
 int checkMaxLength(const PropertyDescriptor* d, std::string_view text) {
