@@ -3,6 +3,8 @@
 
 #include "aom/aom.hxx"
 #include "aom/form.hxx"
+#include "aom/item.hxx"
+#include "sa/sa.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/test_seams.hxx"
 
@@ -145,6 +147,108 @@ TEST_F(Dm0603OpsSetDisplayProperties, ObjectsThatCannotBeChanged) {
         EXPECT_EQ(r.errors()[0].codes, c.codes);
         EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{uidOf(good)});
         EXPECT_EQ(display(good, "project_code"), "P2");
+    }
+}
+
+// The display text of a reference property, as getProperties shows it.
+std::string shownBy(const std::string& reply, const std::string& uid, const std::string& name) {
+    vl::test::Reply r(reply);
+    const XMLNode* sd = r.root->name() == "ServiceData" ? r.root : r.root->child("serviceData");
+    for (const XMLNode* o : childrenNamed(*sd, "dataObject"))
+        if (attrOr(*o, "uid") == uid)
+            for (const XMLNode* p : childrenNamed(*o, "propertie"))
+                if (attrOr(*p, "name") == name) return attrOr(*p, "uiValue", "<no uiValue>");
+    return "<not shown>";
+}
+
+unsigned int referenceOf(unsigned int object, const char* name) {
+    tag_t value = 0;
+    EXPECT_EQ(AOM_ask_value_tag(object, name, &value), 0) << name;
+    return value;
+}
+
+// The references a property holds, single or list.
+std::vector<unsigned int> referencesOf(unsigned int object, const char* name) {
+    if (std::string(name) != "contents") return {referenceOf(object, name)};
+    int count = 0;
+    scoped_smptr<tag_t> values;
+    EXPECT_EQ(AOM_ask_value_tags(object, name, &count, &values), 0) << name;
+    return std::vector<unsigned int>(values.get(), values.get() + count);
+}
+
+// What getProperties shows for a reference is taken back: the item's unit
+// goes from "each" to "kg" by its symbol, and a uid is still taken.
+TEST_F(Dm0603OpsSetDisplayProperties, UnitShownIsTakenBack) {
+    tag_t widget = 0, kg = 0, metre = 0;
+    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
+    ASSERT_EQ(UOM_find_by_name("kg", &kg), 0);
+    ASSERT_EQ(UOM_find_by_name("m", &metre), 0);
+    const std::string read = getProperties({uidOf(widget)}, {"uom_tag"});
+    EXPECT_EQ(shownBy(invoke(kService, "getProperties", read), uidOf(widget), "uom_tag"), "each");
+
+    Parsed bySymbol(invoke(kService, "setDisplayProperties", setDisplayProperties({uidOf(widget)}, {{"uom_tag", "kg"}})));
+    EXPECT_TRUE(bySymbol.errors().empty()) << bySymbol.text;
+    EXPECT_EQ(bySymbol.list("updatedObj"), std::vector<std::string>{uidOf(widget)});
+    EXPECT_EQ(referenceOf(widget, "uom_tag"), kg);
+    EXPECT_EQ(shownBy(invoke(kService, "getProperties", read), uidOf(widget), "uom_tag"), "kg");
+
+    Parsed byUid(invoke(kService, "setDisplayProperties",
+                        setDisplayProperties({uidOf(widget)}, {{"uom_tag", uidOf(metre)}})));
+    EXPECT_TRUE(byUid.errors().empty()) << byUid.text;
+    EXPECT_EQ(referenceOf(widget, "uom_tag"), metre);
+}
+
+// A display text names the one object of the property's list of values or,
+// without a list, of its class (any class for an untyped reference) that
+// shows it; one that names none or several is refused, naming the text,
+// and the value stays as it was.
+TEST_F(Dm0603OpsSetDisplayProperties, ReferencesByDisplayText) {
+    tag_t widget = 0, alice = 0, each = 0;
+    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
+    ASSERT_EQ(SA_find_user("alice", &alice), 0);
+    ASSERT_EQ(UOM_find_by_name("each", &each), 0);
+    tag_t revForm = 0;
+    ASSERT_EQ(FORM_create("rf", "", "ItemRevisionMaster", &revForm), 0);
+    ASSERT_EQ(AOM_save(revForm), 0);
+    ASSERT_EQ(AOM_refresh(revForm, 0), 0);
+    const unsigned int wolf = newObject("WolfObject", "w");
+    const unsigned int first = newFolder("First target"), second = newFolder("Second target");
+    newFolder("Twin");
+    newFolder("Twin");
+    const unsigned int holder = newFolder("Holder");
+    struct Case {
+        const char* what;
+        unsigned int object;
+        const char* name;
+        std::string text;
+        std::vector<unsigned int> after;  // the property's references afterwards
+        int code;                         // 0: set without an error
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a class's object by its display text", revForm, "reviewer", "Alice (alice)", {alice}, 0, ""},
+        {"any object for an untyped reference", wolf, "main_link", "First target", {first}, 0, ""},
+        {"each entry of a list", holder, "contents", "Second target,First target", {second, first}, 0, ""},
+        {"no entry of the list", widget, "uom_tag", "furlong", {each}, P::ERR_INVALID_TAG,
+         "uom_tag: \"furlong\" is neither a uid nor the display text of an entry of the list Units"},
+        {"no object of the class", revForm, "reviewer", "Nobody (nobody)", {alice}, P::ERR_INVALID_TAG,
+         "reviewer: \"Nobody (nobody)\" is neither a uid nor the display text of a User"},
+        {"two objects show it", wolf, "main_link", "Twin", {first}, P::ERR_BAD_VALUE,
+         "main_link: \"Twin\" is the display text of more than one object; give a uid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed r(invoke(kService, "setDisplayProperties", setDisplayProperties({uidOf(c.object)}, {{c.name, c.text}})));
+        EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{uidOf(c.object)});
+        if (c.code) {
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, uidOf(c.object));
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code});
+            EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+        }
+        EXPECT_EQ(referencesOf(c.object, c.name), c.after);
     }
 }
 

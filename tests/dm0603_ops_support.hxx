@@ -54,6 +54,7 @@ struct PartialError {
     std::string uid;
     int index = -1;  // -1 when the error has no index
     std::vector<int> codes;
+    std::vector<std::string> messages;  // one per code
 };
 
 // One parsed reply: the root and its service data (the root itself for a
@@ -84,7 +85,10 @@ struct Parsed {
             p.clientId = attrOr(*e, "clientId");
             p.uid = attrOr(*e, "uid");
             p.index = std::stoi(attrOr(*e, "clientIndex", "-1"));
-            for (const XMLNode* v : childrenNamed(*e, "errorValue")) p.codes.push_back(std::stoi(attrOr(*v, "code", "0")));
+            for (const XMLNode* v : childrenNamed(*e, "errorValue")) {
+                p.codes.push_back(std::stoi(attrOr(*v, "code", "0")));
+                p.messages.push_back(attrOr(*v, "message"));
+            }
             out.push_back(p);
         }
         return out;

@@ -430,7 +430,7 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
             EXPECT_EQ(r.errors()[0].uid, kManual);
             EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-            EXPECT_NE(r.text.find("&quot;Widget manual&quot; (dsWidgetManual)"), std::string::npos) << r.text;
+            EXPECT_NE(r.text.find("Widget manual (dsWidgetManual)"), std::string::npos) << r.text;
             EXPECT_EQ(P::TICKET_held(), held) << "no ticket issued";
         }
     }

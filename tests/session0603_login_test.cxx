@@ -18,9 +18,6 @@
 namespace {
 
 using namespace session0603;
-using vl::platform::ERR_LOGIN_WRONG_GROUP;
-using vl::platform::ERR_LOGIN_WRONG_ROLE;
-using vl::platform::ERR_LOGIN_WRONG_USER;
 
 class Session0603Login : public Session0603Fixture {
 protected:
@@ -62,7 +59,7 @@ TEST_F(Session0603Login, OutcomeTable) {
         const char* group;
         const char* role;
         Expect expect;
-        const char* gatewayText;  // GatewayText: the message expected
+        const char* message;  // a refusal's: why the login was refused
         // The session afterwards: user, group, role (a refused check keeps
         // the session the gateway opened).
         const char* sessionUser;
@@ -77,7 +74,8 @@ TEST_F(Session0603Login, OutcomeTable) {
          "manufacturing", "Operator"},
         {"login after logout", LoggedOut, false, "admin", kAdminPassword, "dba", "DBA", Success, nullptr, "admin",
          "dba", "DBA"},
-        {"user name in other letter case", Fixture, false, "ALICE", kAlicePassword, "", "", WrongUser, nullptr,
+        {"user name in other letter case", Fixture, false, "ALICE", kAlicePassword, "", "", WrongUser,
+         "the session's user is alice, not \"ALICE\"",
          "alice", "engineering", "Designer"},
         {"wrong password", Fixture, false, "alice", "Not-Alice-Secret-7", "", "", GatewayText,
          "invalid user id or password", "admin", "dba", "DBA"},
@@ -85,26 +83,31 @@ TEST_F(Session0603Login, OutcomeTable) {
          "invalid user id or password", "admin", "dba", "DBA"},
         {"empty user", LoggedOut, false, "", "", "", "", GatewayText, "invalid user id or password", "", "", ""},
         {"group the user is not in", Fixture, false, "alice", kAlicePassword, "manufacturing", "", GatewayText,
-         nullptr, "admin", "dba", "DBA"},
+         "alice is not an active member of manufacturing", "admin", "dba", "DBA"},
+        {"group no one has", Fixture, false, "alice", kAlicePassword, "Engineering", "", GatewayText,
+         "no group is named \"Engineering\"", "admin", "dba", "DBA"},
         {"role the user lacks in the group", Fixture, false, "alice", kAlicePassword, "engineering", "Operator",
-         GatewayText, nullptr, "admin", "dba", "DBA"},
-        {"inactive user", Fixture, false, "carol", kCarolPassword, "", "", GatewayText, nullptr, "admin", "dba",
-         "DBA"},
-        {"inactive member", Fixture, false, "dave", kDavePassword, "manufacturing", "Operator", GatewayText, nullptr,
-         "admin", "dba", "DBA"},
+         GatewayText, "alice is not an active member of engineering with the role Operator", "admin", "dba", "DBA"},
+        {"role no one has", Fixture, false, "alice", kAlicePassword, "engineering", "Astronaut", GatewayText,
+         "no role is named \"Astronaut\"", "admin", "dba", "DBA"},
+        {"inactive user", Fixture, false, "carol", kCarolPassword, "", "", GatewayText, "carol is inactive", "admin",
+         "dba", "DBA"},
+        {"inactive member", Fixture, false, "dave", kDavePassword, "manufacturing", "Operator", GatewayText,
+         "dave is not an active member of manufacturing with the role Operator", "admin", "dba", "DBA"},
         {"sso confirms the session", Fixture, true, "admin", "any token at all", "dba", "DBA", Success, nullptr,
          "admin", "dba", "DBA"},
         {"sso with empty group and role", AliceReviewer, true, "alice", "", "", "", Success, nullptr, "alice",
          "engineering", "Reviewer"},
-        {"sso for another user", Fixture, true, "alice", "Sso-Token-9f", "", "", WrongUser, nullptr, "admin", "dba", "DBA"},
-        {"sso user in other letter case", Fixture, true, "Admin", "Sso-Token-9f", "", "", WrongUser, nullptr, "admin", "dba",
-         "DBA"},
-        {"sso for another group", Fixture, true, "admin", "Sso-Token-9f", "engineering", "", WrongGroup, nullptr, "admin", "dba",
-         "DBA"},
-        {"sso group in other letter case", Fixture, true, "admin", "Sso-Token-9f", "DBA", "", WrongGroup, nullptr, "admin",
-         "dba", "DBA"},
-        {"sso for another role", AliceReviewer, true, "alice", "Sso-Token-9f", "engineering", "Designer", WrongRole, nullptr,
-         "alice", "engineering", "Reviewer"},
+        {"sso for another user", Fixture, true, "alice", "Sso-Token-9f", "", "", WrongUser,
+         "the session's user is admin, not \"alice\"", "admin", "dba", "DBA"},
+        {"sso user in other letter case", Fixture, true, "Admin", "Sso-Token-9f", "", "", WrongUser,
+         "the session's user is admin, not \"Admin\"", "admin", "dba", "DBA"},
+        {"sso for another group", Fixture, true, "admin", "Sso-Token-9f", "engineering", "", WrongGroup,
+         "the session's group is dba, not \"engineering\"", "admin", "dba", "DBA"},
+        {"sso group in other letter case", Fixture, true, "admin", "Sso-Token-9f", "DBA", "", WrongGroup,
+         "the session's group is dba, not \"DBA\"", "admin", "dba", "DBA"},
+        {"sso for another role", AliceReviewer, true, "alice", "Sso-Token-9f", "engineering", "Designer", WrongRole,
+         "the session's role is Reviewer, not \"Designer\"", "alice", "engineering", "Reviewer"},
         {"sso with no session", LoggedOut, true, "admin", "Sso-Token-9f", "", "", GatewayText, "no session", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -148,12 +151,11 @@ TEST_F(Session0603Login, OutcomeTable) {
             EXPECT_TRUE(childrenNamed(r.sd, "partialError").empty());
         } else {
             ASSERT_EQ(r.name(), "InvalidCredentialsException") << reply;
-            std::string expected = c.gatewayText ? c.gatewayText : gatewayStored;
-            if (c.expect == WrongUser) expected = ERROR_code_text(ERR_LOGIN_WRONG_USER);
-            if (c.expect == WrongGroup) expected = ERROR_code_text(ERR_LOGIN_WRONG_GROUP);
-            if (c.expect == WrongRole) expected = ERROR_code_text(ERR_LOGIN_WRONG_ROLE);
-            ASSERT_FALSE(expected.empty()) << "each refusal names its text";
-            EXPECT_EQ(r.message(), expected);
+            ASSERT_NE(c.message, nullptr) << "each refusal names its text";
+            EXPECT_EQ(r.message(), c.message);
+            if (!gatewayStored.empty()) {
+                EXPECT_EQ(gatewayStored, c.message) << "as the gateway stored it";
+            }
         }
         // Nothing of the attempt is left for a later reply.
         int stored = -1;

@@ -118,6 +118,9 @@ TEST_F(Session0603Members, InactiveMemberIsRefused) {
     tag_t reviewer = member("dave", "engineering", "Reviewer");
     Parsed r(call("setSessionGroupMember", memberXml(uidOf(member("dave", "manufacturing", "Operator")))));
     EXPECT_EQ(r.codes(), std::vector<int>{vl::platform::ERR_NOT_A_MEMBER}) << r.text;
+    ASSERT_EQ(childrenNamed(r.root, "errorValue").size(), 1u) << r.text;
+    EXPECT_EQ(attrOf(childrenNamed(r.root, "errorValue")[0], "message"),
+              "dave is not an active member of manufacturing with the role Operator");
     EXPECT_EQ(loginUser::currentGroupMemberTag(), reviewer);
 }
 

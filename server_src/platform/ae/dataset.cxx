@@ -15,7 +15,7 @@ namespace {
 int needWritableDataset(tag_t dataset, Object** out) {
     if (int rc = need(dataset, "Dataset", out)) return rc;
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
-    if (!canWrite(**out)) return fail(ERR_NO_ACCESS, (*out)->uid);
+    if (!canWrite(**out)) return failNoAccess(**out);
     return checkChange(**out, Change::Modify);
 }
 
@@ -122,10 +122,9 @@ int AE_create_dataset_with_id(tag_t datasetType, const char* name, const char* d
     if (!bt || !bt->cls->isA("Dataset")) return fail(ERR_TYPE_NOT_FOUND, getString(*dt, "datasettype_name"));
     PropertyDescriptor* dn = descriptorOfType(bt->tag, "object_name");
     PropertyDescriptor* dd = descriptorOfType(bt->tag, "object_desc");
-    if (dn && dn->m_maxLength > 0 && static_cast<int>(std::strlen(name)) > dn->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_name");
-    if (description && dd && dd->m_maxLength > 0 && static_cast<int>(std::strlen(description)) > dd->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_desc");
+    if (int rc = checkMaxLength(dn, name)) return rc;
+    if (description)
+        if (int rc = checkMaxLength(dd, description)) return rc;
     Object& ds = create(bt->cls, bt->tag);
     tag_t dsTag = ds.tag;
     initValue(ds, "object_name", std::vector<std::string>{name});

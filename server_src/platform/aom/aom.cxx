@@ -165,9 +165,9 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
     if (!o->cls->isA("POM_application_object"))
-        return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here");
+        return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here: " + labelOf(*o));
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    if (!canWrite(*o)) return failNoAccess(*o, "DELETE");
     // Its entries would be left in no folder.
     if (o->cls->isA("Folder"))
         if (const std::size_t n = tagsOf(*o, "contents").size())
@@ -270,7 +270,7 @@ int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     if (int rc = need(user, "User", nullptr)) return rc;
     if (int rc = need(group, "Group", nullptr)) return rc;
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return fail(ERR_NO_ACCESS, o->uid);
+    if (!canWrite(*o)) return failNoAccess(*o, "CHANGE_OWNER");
     if (int rc = checkChange(*o, Change::Modify)) return rc;
     bool member = false;
     for (tag_t m : instancesOf("GroupMember")) {
@@ -399,6 +399,7 @@ int AOM_UIF_set_value(tag_t object, const char* name, const char* displayValue) 
                     break;
                 }
     }
+    if (int rc = referencesFromDisplay(*d, texts)) return rc;
     Value v;
     bool single = d->m_arraySize == 1;
     if (single && texts[0].empty() && d->m_valueType != PROP_string && d->m_valueType != PROP_note &&

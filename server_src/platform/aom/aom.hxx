@@ -46,9 +46,12 @@ int AOM_ask_property_names(tag_t object, int* count, char*** names);  // one SM 
 // object's display string, arrays joined by ",", logicals "True"/"False",
 // dates "YYYY-MM-DDTHH:MM:SS"); a type's "type_name" shows as its display name.
 int AOM_UIF_ask_value(tag_t object, const char* name, char** displayValue);
-// Parses a display text into the property's value type (references by uid,
-// arrays split at ","); a text that does not parse, or is not in an
-// exhaustive list of values, is refused with ERR_BAD_VALUE.
+// Parses a display text into the property's value type (arrays split at
+// ","); a reference by uid or by the display text AOM_UIF_ask_value shows,
+// when exactly one object of its list of values or class shows it (none:
+// ERR_INVALID_TAG; several: ERR_BAD_VALUE). A text that does not parse is
+// refused with ERR_BAD_VALUE, one not in an exhaustive list of values with
+// ERR_NOT_IN_LOV.
 int AOM_UIF_set_value(tag_t object, const char* name, const char* displayValue);
 
 // Typed reads. Single forms fail with ERR_WRONG_ARITY on array properties

@@ -21,7 +21,7 @@ namespace {
 int writableFolder(tag_t folder, Object** out) {
     if (int rc = need(folder, "Folder", out)) return rc;
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
-    if (!canWrite(**out)) return fail(ERR_NO_ACCESS, (*out)->uid);
+    if (!canWrite(**out)) return failNoAccess(**out);
     return checkChange(**out, Change::Modify);
 }
 
@@ -82,10 +82,8 @@ int FL_create(const char* name, const char* description, tag_t* folder) {
     PropertyDescriptor* dn = descriptorOfType(t->tag, "object_name");
     PropertyDescriptor* dd = descriptorOfType(t->tag, "object_desc");
     std::string desc = description ? description : "";
-    if (dn && dn->m_maxLength > 0 && static_cast<int>(std::strlen(name)) > dn->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_name");
-    if (dd && dd->m_maxLength > 0 && static_cast<int>(desc.size()) > dd->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_desc");
+    if (int rc = checkMaxLength(dn, name)) return rc;
+    if (int rc = checkMaxLength(dd, desc)) return rc;
     Object& f = create(t->cls, t->tag);
     initValue(f, "object_name", std::vector<std::string>{name});
     if (!desc.empty()) initValue(f, "object_desc", std::vector<std::string>{desc});

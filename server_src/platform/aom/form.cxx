@@ -19,8 +19,7 @@ int createForm(const std::string& formType, const std::string& name, const std::
     const TypeDef* t = typeNamed(formType);
     if (!t || !t->cls->isA("Form")) return fail(ERR_NOT_A_FORM_TYPE, formType);
     PropertyDescriptor* dn = descriptorOfType(t->tag, "object_name");
-    if (dn && dn->m_maxLength > 0 && static_cast<int>(name.size()) > dn->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_name");
+    if (int rc = checkMaxLength(dn, name)) return rc;
     Object& f = create(t->cls, t->tag);
     initValue(f, "object_name", std::vector<std::string>{name});
     if (!description.empty()) initValue(f, "object_desc", std::vector<std::string>{description});

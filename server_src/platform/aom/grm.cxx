@@ -80,7 +80,7 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     // changes what the primary holds: only who may change the primary (its
     // owner, an administrator) relates to it, as with a container or a
     // folder's contents. The site loader may relate anything.
-    if (!canWrite(*p)) return fail(ERR_NO_ACCESS, p->uid);
+    if (!canWrite(*p)) return failNoAccess(*p);
     // Relating to a checked-out object changes it: only its holder may.
     if (int rc = checkChange(*p, Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))
@@ -108,7 +108,7 @@ int GRM_delete_relation(tag_t relation) {
     if (int rc = need(relation, "Relation", &r)) return rc;
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
     const Object* p = find(getTag(*r, "primary_object"));
-    if (!canWrite(*r) && !(p && canWrite(*p))) return fail(ERR_NO_ACCESS, r->uid);
+    if (!canWrite(*r) && !(p && canWrite(*p))) return failNoAccess(*r, "DELETE");
     if (p)
         if (int rc = checkChange(*p, Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.

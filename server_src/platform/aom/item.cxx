@@ -39,10 +39,7 @@ int refuseUnusableId(const PropertyDescriptor& d, std::string_view id) { return 
 [[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &refuseUnusableId);
 
 int checkLength(tag_t type, const char* property, const std::string& value) {
-    PropertyDescriptor* d = descriptorOfType(type, property);
-    if (d && d->m_maxLength > 0 && static_cast<int>(value.size()) > d->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, property);
-    return 0;
+    return checkMaxLength(descriptorOfType(type, property), value);
 }
 
 tag_t masterFormOf(tag_t owner) {
@@ -323,7 +320,7 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     Object* item = find(getTag(*src, "items_tag"));
     if (!item) return fail(ERR_INVALID_TAG, "the revision has no item");
     if (item->readOnly) return fail(ERR_READ_ONLY_OBJECT, item->uid);
-    if (!canWrite(*item)) return fail(ERR_NO_ACCESS, item->uid);
+    if (!canWrite(*item)) return failNoAccess(*item);
     std::string revId = newRevId ? newRevId : "";
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
     if (int rc = checkUsable("item_revision_id", revId)) return rc;
@@ -419,7 +416,7 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
     Object* src = nullptr;
     if (int rc = need(newRevision, "ItemRevision", &dst)) return rc;
     if (int rc = need(sourceRevision, "ItemRevision", &src)) return rc;
-    if (!canWrite(*dst)) return fail(ERR_NO_ACCESS, dst->uid);
+    if (!canWrite(*dst)) return failNoAccess(*dst);
     std::string act = action ? action : "";
     std::vector<tag_t> made;
     std::vector<aom::DeepCopyRule> rules = extension<aom::ApplicationRules>().deepCopyRules;

@@ -3,6 +3,7 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/ifail.hxx"
 #include "pom/store.hxx"
+#include "sa/sa.hxx"
 #include "kernel/session_state.hxx"
 
 #include <sodium.h>
@@ -99,7 +100,7 @@ void VlLoginServiceManager::doLogin(const std::string& user, const std::string& 
     const std::string stored = uo ? getString(*uo, "password") : std::string();
     const bool matches = passwordMatches(stored.empty() ? dummyPasswordHash() : stored, password);
     if (!uo || stored.empty() || !matches) refuse(ERR_LOGIN_FAILED);
-    if (getInt(*uo, "status") != 0) refuse(ERR_USER_INACTIVE, user);
+    if (getInt(*uo, "status") != 0) refuse(ERR_USER_INACTIVE, getString(*uo, "user_id") + " is inactive");
 
     std::vector<tag_t> active;
     for (tag_t m : instancesOf("GroupMember")) {
@@ -110,7 +111,7 @@ void VlLoginServiceManager::doLogin(const std::string& user, const std::string& 
     tag_t g = 0;
     if (!group.empty()) {
         g = findByKey("Group", group);
-        if (!g) refuse(ERR_NO_SUCH_GROUP, group);
+        if (!g) refuse(ERR_NO_SUCH_GROUP, "no group is named \"" + group + "\"");
     } else {
         g = getTag(*uo, "default_group");
         bool usable = false;
@@ -120,7 +121,7 @@ void VlLoginServiceManager::doLogin(const std::string& user, const std::string& 
     tag_t r = 0;
     if (!role.empty()) {
         r = findByKey("Role", role);
-        if (!r) refuse(ERR_NO_SUCH_ROLE, role);
+        if (!r) refuse(ERR_NO_SUCH_ROLE, "no role is named \"" + role + "\"");
     }
     tag_t member = 0;
     for (tag_t m : active) {
@@ -130,7 +131,7 @@ void VlLoginServiceManager::doLogin(const std::string& user, const std::string& 
         if (!member || (!r && getLogical(*mo, "default_role") && !getLogical(*find(member), "default_role")))
             member = m;
     }
-    if (!member) refuse(ERR_NOT_A_MEMBER, user + " in " + (group.empty() ? "a group" : group));
+    if (!member) refuse(ERR_NOT_A_MEMBER, sa::notAMemberText(u, g, r));
 
     kernel::Session se = kernel::currentSession();
     const kernel::Session before = se;

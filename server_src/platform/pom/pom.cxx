@@ -208,6 +208,11 @@ int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
     return 0;
 }
 
+std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege) {
+    const Object* o = find(object);
+    return o ? refusalText(*o, privilege ? privilege : "") : std::string();
+}
+
 int TAG_ask_dm_of_tag(tag_t object) {
     const Object* o = find(object);
     return o ? o->dm : 0;

@@ -6,6 +6,8 @@
 // with SM_free.
 #include "pom/pom_types.hxx"
 
+#include <string>
+
 // --- markpoints: everything changed after a markpoint can be rolled back ---
 int POM_place_markpoint(int* markpoint);  // numbers are > 0
 // Undoes every create, change and delete made since the markpoint; the
@@ -54,6 +56,12 @@ int POM_site_id(int* siteId);
 // WRITE/DELETE/CHANGE_OWNER are granted when the object is not read-only and
 // the session's user owns it, or the session runs in a privileged group.
 int AM_check_privilege(tag_t object, const char* privilege, bool* granted);
+namespace vl::platform {
+// Why a privilege is refused, for the text of a refusal: who may not do what
+// to which object ("Bob (bob) may not change Manual (QX2...)", "Manual
+// (QX2...) is read-only"); empty for no live object.
+std::string AM_refusal_text(tag_t object, const char* privilege);
+}  // namespace vl::platform
 
 // --- data managers and uids ---
 int TAG_ask_dm_of_tag(tag_t object);  // the data manager of an object (0 for none)

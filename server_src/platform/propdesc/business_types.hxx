@@ -98,6 +98,15 @@ std::string displayText(const Value& v, PROP_value_type_e type);
 // Parses texts into a value of the descriptor's type (references by uid);
 // ERR_BAD_VALUE stored for a text that does not parse.
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out);
+// Reference texts as a client may give them: a uid, or the display text
+// getProperties shows, when exactly one object of the property's list of
+// values (or, where the list does not bind, of its class) shows it; such a
+// text is replaced by that object's uid. A text that names none is
+// ERR_INVALID_TAG, one that several show ERR_BAD_VALUE, each naming the text.
+int referencesFromDisplay(const PropertyDescriptor& d, std::vector<std::string>& texts);
+// 0 when the text fits the descriptor's byte limit (or there is no
+// descriptor); else ERR_STRING_TOO_LONG stored, saying by how much.
+int checkMaxLength(const PropertyDescriptor* d, std::string_view text);
 // Checks and stores a value of an attribute property: privilege, read-only
 // object, modifiable descriptor, arity, lengths, list of values, reference
 // classes, naming rule, and the reference or text check a domain registered.

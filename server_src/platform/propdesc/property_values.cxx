@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 namespace vl::platform {
 unsigned int uidToTag(const std::string& uid);
@@ -223,6 +224,59 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
 
 namespace {
 
+// What each object shows, for finding one by its display text; 0 stands for
+// a text that more than one shows.
+std::unordered_map<std::string, tag_t> shownBy(const std::vector<tag_t>& objects) {
+    std::unordered_map<std::string, tag_t> shown;
+    for (tag_t t : objects) {
+        if (!find(t)) continue;
+        auto [it, fresh] = shown.try_emplace(displayString(t), t);
+        if (!fresh && it->second != t) it->second = 0;
+    }
+    return shown;
+}
+
+}  // namespace
+
+int referencesFromDisplay(const PropertyDescriptor& d, std::vector<std::string>& texts) {
+    if (!isReference(d.m_valueType)) return 0;
+    const Object* lov = find(d.m_lov);
+    const bool bound = lov && getLogical(*lov, "exhaustive");
+    // Made when a text first needs them, once for all the texts.
+    std::optional<std::unordered_map<std::string, tag_t>> listed, ofClass;
+    for (std::string& t : texts) {
+        if (t.empty() || find(vl::platform::uidToTag(t))) continue;
+        if (!listed) listed = shownBy(lov ? getTags(*lov, "lov_tags") : std::vector<tag_t>{});
+        const std::unordered_map<std::string, tag_t>* among = &*listed;
+        if (!listed->count(t) && !bound) {
+            if (!ofClass) ofClass = shownBy(instancesOf(d.m_refClass.empty() ? "POMObject" : d.m_refClass));
+            among = &*ofClass;
+        }
+        const auto it = among->find(t);
+        if (it != among->end() && it->second) {
+            t = vl::platform::tagToUid(it->second);
+            continue;
+        }
+        const std::string kind = among == &*listed ? "entry of the list " + getString(*lov, "lov_name")
+                                 : d.m_refClass.empty() ? std::string("object")
+                                                        : d.m_refClass;
+        if (it == among->end())
+            return fail(ERR_INVALID_TAG,
+                        d.m_name + ": \"" + t + "\" is neither a uid nor the display text of " + withArticle(kind));
+        return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\" is the display text of more than one " + kind +
+                                       "; give a uid");
+    }
+    return 0;
+}
+
+int checkMaxLength(const PropertyDescriptor* d, std::string_view text) {
+    if (d && d->m_maxLength > 0 && text.size() > static_cast<std::size_t>(d->m_maxLength))
+        return failTooLong(d->m_name, text.size(), d->m_maxLength);
+    return 0;
+}
+
+namespace {
+
 // The checks domains registered, one list per kind of check.
 template <class Check>
 struct RegisteredCheck {
@@ -278,13 +332,14 @@ namespace {
 // What a write of n values of one kind meets before its values are read.
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
-    if (!canWrite(o)) return fail(ERR_NO_ACCESS, o.uid);
+    if (!canWrite(o)) return failNoAccess(o);
     if (int rc = checkChange(o, Change::Modify)) return rc;
     if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);
     if (kind != valueIndexOf(d.m_valueType)) return fail(ERR_BAD_VALUE, d.m_name + ": wrong value type");
-    if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize)) return fail(ERR_ARRAY_TOO_LONG, d.m_name);
+    if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize))
+        return failTooMany(d.m_name, n, d.m_arraySize);
     return 0;
 }
 
@@ -297,7 +352,7 @@ int checkTags(const Object& o, const PropertyDescriptor& d, std::span<const tag_
         const Object* target = find(e);
         if (!target) return fail(ERR_INVALID_TAG, d.m_name);
         if (d.m_valueType == PROP_typed_reference && !d.m_refClass.empty() && !target->cls->isA(d.m_refClass))
-            return fail(ERR_WRONG_REFERENCE_CLASS, d.m_name);
+            return failReferenceClass(d.m_name, d.m_refClass, *target);
     }
     return checkAdded(o, d, added);
 }
@@ -320,8 +375,7 @@ int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
     if (v.index() == kValueIndex<std::string>) {
         const TextCheck domainCheck = textCheckOf(o, d);
         auto check = [&](std::string_view e) {
-            if (d.m_maxLength > 0 && static_cast<int>(e.size()) > d.m_maxLength)
-                return fail(ERR_STRING_TOO_LONG, d.m_name);
+            if (int rc = checkMaxLength(&d, e)) return rc;
             if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
                 return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
             return domainCheck ? domainCheck(d, e) : 0;

@@ -163,8 +163,7 @@ int createNamed(const char* className, const char* name, tag_t* made) {
     const TypeDef* t = typeNamed(className);
     if (!t) return fail(ERR_TYPE_NOT_FOUND, className);
     PropertyDescriptor* dn = descriptorOfType(t->tag, "object_name");
-    if (dn && dn->m_maxLength > 0 && static_cast<int>(std::string(name).size()) > dn->m_maxLength)
-        return fail(ERR_STRING_TOO_LONG, "object_name");
+    if (int rc = checkMaxLength(dn, name)) return rc;
     Object& o = create(t->cls, t->tag);
     initValue(o, "object_name", std::vector<std::string>{name});
     if (made) *made = o.tag;
@@ -208,7 +207,7 @@ int PS_create_occurrence(tag_t parentRevision, tag_t child, tag_t* occurrence) {
         return fail(ERR_WRONG_CLASS, "not an item, item revision or appearance group: " + c->uid);
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
     if (parent->readOnly) return fail(ERR_READ_ONLY_OBJECT, parent->uid);
-    if (!canWrite(*parent)) return fail(ERR_NO_ACCESS, parent->uid);
+    if (!canWrite(*parent)) return failNoAccess(*parent);
     tag_t parentItem = getTag(*parent, "items_tag");
     tag_t childItem = itemOf(*c);
     if (childItem && (childItem == parentItem || usesItem(childItem, parentItem)))

@@ -172,7 +172,7 @@ int RES_checkout(tag_t object, const char* comment, const char* changeId, const 
     Object* o = nullptr;
     if (int rc = needReservable(object, &o)) return rc;
     if (o->readOnly) return failAbout(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return failAbout(ERR_NO_ACCESS, o->uid);
+    if (!canWrite(*o)) return failNoAccess(*o);
     return checkOut(object, currentUser(), comment ? comment : "", changeId ? changeId : "");
 }
 

@@ -215,10 +215,22 @@ int SA_change_group(tag_t group, tag_t role) {
             return 0;
         }
     }
-    return fail(ERR_NOT_A_MEMBER);
+    return fail(ERR_NOT_A_MEMBER, sa::notAMemberText(se.user, group, role));
 }
 
 namespace vl::platform::sa {
+
+std::string notAMemberText(tag_t user, tag_t group, tag_t role) {
+    auto named = [](tag_t t, const char* attribute) {
+        const Object* o = find(t);
+        return o ? getString(*o, attribute) : std::string();
+    };
+    const std::string who = named(user, "user_id");
+    if (!find(group)) return who + " is an active member of no group";
+    std::string text = who + " is not an active member of " + named(group, "name");
+    if (find(role)) text += " with the role " + named(role, "role_name");
+    return text;
+}
 
 // A user with home and newstuff folders (owned by the user).
 int makeUser(const std::string& id, const std::string& personName, const std::string& passwordHash, tag_t* user) {

@@ -114,4 +114,9 @@ public:
 namespace vl::platform::sa {
 // A user with its home and newstuff folders.
 int makeUser(const std::string& id, const std::string& personName, const std::string& passwordHash, tag_t* user);
+// Why a user may not work in a group (and role): the text of an
+// ERR_NOT_A_MEMBER refusal, "alice is not an active member of manufacturing"
+// (" with the role Operator" when a role was asked for; "alice is an active
+// member of no group" without a group).
+std::string notAMemberText(tag_t user, tag_t group, tag_t role);
 }  // namespace vl::platform::sa

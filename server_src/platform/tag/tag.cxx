@@ -43,6 +43,6 @@ status_t POMTag::assign(unsigned int value) {
     // may not write the property (the tool of a dataset).
     int i = attr(*o, m_attribute);
     if (value && !find(value)) return status_t(fail(vl::platform::ERR_INVALID_TAG));
-    if (!canWrite(*o)) return status_t(fail(vl::platform::ERR_NO_ACCESS, o->uid));
+    if (!canWrite(*o)) return status_t(failNoAccess(*o));
     return status_t(setValue(*o, i, value ? std::vector<tag_t>{value} : std::vector<tag_t>{}));
 }

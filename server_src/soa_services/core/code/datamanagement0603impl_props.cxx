@@ -53,7 +53,9 @@ ServiceData DataManagementImpl::setDisplayProperties(const std::vector<Tag>& obj
             bool granted = false;
             status = AM_check_privilege(object, "WRITE", &granted);
             if (!granted) {
-                ERROR_store(3, vl::platform::ERR_NOT_MODIFIABLE);
+                // Its default text speaks of a container; this one names the object.
+                ERROR_store(3, vl::platform::ERR_NOT_MODIFIABLE,
+                            vl::platform::AM_refusal_text(object, "WRITE").c_str());
                 data.addErrorStack();
                 continue;
             }

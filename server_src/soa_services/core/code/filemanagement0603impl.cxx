@@ -105,10 +105,9 @@ FileManagement::GetDatasetWriteTicketsResponse FileManagementImpl::getDatasetWri
             bool writable = false;
             status = AM_check_privilege(input.dataset.tag(), "WRITE", &writable);
             if (!writable) {
-                const std::string uid = Velmora::Soa::Internal::Server::Utils::tagToUid(input.dataset.tag());
                 throw IFail(ERROR_store_about(3, vl::platform::ERR_NO_ACCESS,
-                                              "the session's user may not write dataset \"" + datasetName + "\" (" +
-                                                  uid + "), so gets no ticket to write it"),
+                                              vl::platform::AM_refusal_text(input.dataset.tag(), "WRITE") +
+                                                  "; no ticket to write it is issued"),
                             IFail::AlreadyStored{});
             }
             POMRef<RevisionAnchor> anchor(input.dataset->anchor());

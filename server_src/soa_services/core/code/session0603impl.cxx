@@ -36,6 +36,13 @@ InvalidCredentialsException refusedLogin() {
     return InvalidCredentialsException(message);
 }
 
+// A session that is not the one asked for: the text says what it is, so that
+// a client told 'alice, not "ALICE"' knows names are compared exactly.
+[[noreturn]] void refuseIdentity(int code, const char* what, const std::string& held, const std::string& asked) {
+    const std::string text = std::string("the session's ") + what + " is " + held + ", not \"" + asked + "\"";
+    throw IFail(code, text.c_str());
+}
+
 // The session user, or the null tag: the call's result is not tested, so the
 // tag must not be left unset when it fails.
 tag_t currentUser() {
@@ -52,7 +59,7 @@ void SessionImpl::checkLoginInput(const std::string& username, const std::string
     // no more than that and the terminator.
     char userId[SA_name_size_c + 1] = "";
     rs = SA_ask_user_identifier(currentUser(), userId);
-    if (username != userId) throw IFail(vl::platform::ERR_LOGIN_WRONG_USER);
+    if (username != userId) refuseIdentity(vl::platform::ERR_LOGIN_WRONG_USER, "user", userId, username);
 
     tag_t member = loginUser::currentGroupMemberTag();
     if (!group.empty()) {
@@ -60,14 +67,14 @@ void SessionImpl::checkLoginInput(const std::string& username, const std::string
         rs = SA_ask_groupmember_group(member, &groupTag);
         char groupName[SA_name_size_c + 1] = "";
         rs = SA_ask_group_name(groupTag, groupName);
-        if (group != groupName) throw IFail(vl::platform::ERR_LOGIN_WRONG_GROUP);
+        if (group != groupName) refuseIdentity(vl::platform::ERR_LOGIN_WRONG_GROUP, "group", groupName, group);
     }
     if (!role.empty()) {
         tag_t roleTag = NULLTAG;
         rs = SA_ask_groupmember_role(member, &roleTag);
         char roleName[SA_name_size_c + 1] = "";
         rs = SA_ask_role_name(roleTag, roleName);
-        if (role != roleName) throw IFail(vl::platform::ERR_LOGIN_WRONG_ROLE);
+        if (role != roleName) refuseIdentity(vl::platform::ERR_LOGIN_WRONG_ROLE, "role", roleName, role);
     }
 }
 
