@@ -4,7 +4,8 @@
 // instances and keys, and the store keeps its own rules whatever came
 // before: no two live objects share a key value of one declaring class, each
 // live object is found by each of its key values, no value (saved or
-// unsaved) names a deleted object, and no required value is saved empty.
+// unsaved) names a deleted object, and no required value is saved empty. A
+// reset after any of them leaves a store that answers as a fresh load does.
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "aom/grm.hxx"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -247,13 +249,15 @@ public:
         m_trace.push_back(describe(s));
         if (m_trace.size() > 40) m_trace.pop_front();
         int expected = 0;
-        const int rc = apply(s, &expected);
+        const int rc = m_code = apply(s, &expected);
         if (s.expect >= 0 && rc != s.expect)
             return "returned " + std::to_string(rc) + " where the case wants " + std::to_string(s.expect);
         if (rc != expected)
             return "returned " + std::to_string(rc) + " where the model says " + std::to_string(expected);
         return check();
     }
+
+    int lastCode() const { return m_code; }
 
     std::string trace() const {
         std::string out;
@@ -665,6 +669,7 @@ private:
     // forgotten ones too: a roll-back cuts the journal back to one.
     std::vector<std::size_t> m_spans;
     std::deque<std::string> m_trace;
+    int m_code = 0;
 };
 
 struct StoreModel : vl::test::SiteTest {
@@ -702,6 +707,91 @@ TEST_F(StoreModel, RandomSequencesKeepTheStoreAndTheModelAlike) {
             }
         }
         run.forgetAll();
+    }
+}
+
+// One call of a random run as the store answered it: the call (and what the
+// model found wrong), its code, and the whole store after it, hashed.
+struct Answer {
+    std::string call;
+    int code = 0;
+    std::size_t store = 0;
+    bool operator==(const Answer&) const = default;
+};
+
+// The seed's random calls on the store as it stands, each answer to `next`
+// (when given) until it returns false; markpoints the run placed are
+// forgotten after, unless `leave`.
+void runCalls(unsigned seed, int steps, const std::function<bool(const Answer&)>& next, bool leave = false) {
+    CLOCK_pin("2024-05-06T07:08:09");  // saves stamp the same time in every run
+    std::mt19937 rng(seed);
+    ModelRun run;
+    for (int i = 0; i < steps; ++i) {
+        const Step s = run.randomStep(rng);
+        const std::string wrong = run.step(s);
+        if (next && !next({describe(s) + (wrong.empty() ? "" : ": " + wrong), run.lastCode(),
+                   std::hash<std::string>{}(STORE_dump())}))
+            break;
+    }
+    if (!leave) run.forgetAll();
+}
+
+// A reset gives back all a fresh load has, the journal's bookkeeping too,
+// which no dump shows: after random calls that leave markpoints placed (as
+// a test or an input that failed might), a reset, then the same random
+// calls as on a fresh load, answered alike call by call. The calls before
+// the reset are the first of those after it, up to where those first forget
+// every markpoint: what they leave of the journal is what the calls after
+// the reset meet again. VL_STORE_MODEL_SEEDS and VL_STORE_MODEL_STEPS run it
+// longer.
+TEST_F(StoreModel, AfterAResetTheStoreAnswersAsAFreshLoadDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 2);
+#else
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 4);
+#endif
+    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 600);
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::string error;
+        ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+        std::vector<Answer> fresh;
+        std::size_t before = static_cast<std::size_t>(steps) / 2;  // the calls before the reset
+        bool placed = false;
+        runCalls(static_cast<unsigned>(seed), steps, [&](const Answer& a) {
+            fresh.push_back(a);
+            const bool held = !MARKPOINTS_placed().empty();
+            if (placed && !held && fresh.size() <= before) before = fresh.size() - 1;
+            placed = placed || held;
+            return true;
+        });
+
+        ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+        runCalls(static_cast<unsigned>(seed), static_cast<int>(before), nullptr, true);
+        EXPECT_FALSE(MARKPOINTS_placed().empty()) << "seed " << seed << " leaves no markpoint placed";
+        SITE_reset();
+        std::size_t at = 0;
+        std::string differs, reset;
+        runCalls(static_cast<unsigned>(seed), steps, [&](const Answer& a) {
+            if (a == fresh.at(at)) {
+                ++at;
+                return true;
+            }
+            differs = "\n  fresh load: " + fresh[at].call + " -> " + std::to_string(fresh[at].code) +
+                      "\n  reset:      " + a.call + " -> " + std::to_string(a.code);
+            if (a.call == fresh[at].call && a.code == fresh[at].code) reset = STORE_dump();
+            return false;
+        });
+        if (!reset.empty()) {
+            // Only the store differs: where, against the fresh load's after that call.
+            std::string loaded;
+            ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+            runCalls(static_cast<unsigned>(seed), static_cast<int>(at) + 1, [&](const Answer&) {
+                loaded = STORE_dump();
+                return true;
+            });
+            differs += "\n  the store after it: " + vl::test::firstDifference(loaded, reset);
+        }
+        EXPECT_EQ(differs, "") << "seed " << seed << ", call " << at;
     }
 }
 

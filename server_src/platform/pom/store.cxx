@@ -701,6 +701,9 @@ void restoreFrom(const Store& f) {
             slot.restoreFrom(*from);
     }
     s.journal = f.journal;
+    // Epochs start over with the fixture's: an epoch the input's journal
+    // recorded would pass for one the next markpoint takes.
+    restoreMember(s.journalled, f.journalled);
     s.markpoints = f.markpoints;
     s.epoch = f.epoch;
     s.epochCounter = f.epochCounter;
