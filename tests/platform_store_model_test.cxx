@@ -4,8 +4,9 @@
 // instances and keys, and the store keeps its own rules whatever came
 // before: no two live objects share a key value of one declaring class, each
 // live object is found by each of its key values, no value (saved or
-// unsaved) names a deleted object, and no required value is saved empty. A
-// reset after any of them leaves a store that answers as a fresh load does.
+// unsaved) names a deleted object, no required value is saved empty, and no
+// folder lies below itself through contents held now or saved. A reset
+// after any of them leaves a store that answers as a fresh load does.
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "aom/grm.hxx"
@@ -292,7 +293,10 @@ public:
             if (r < 69 && !relations.empty()) return unrelate(any(relations));
             if (r < 79 && !folders.empty() && !entries.empty()) {
                 static const int positions[] = {-1, 0, 1, 2, 50, 999};
-                return insert(any(folders), any(entries), positions[pick(6)]);
+                const int folder = any(folders);
+                // Now and then a folder: one that would lie below itself is refused.
+                const int entry = pick(4) ? any(entries) : any(folders);
+                return insert(folder, entry, positions[pick(6)]);
             }
             if (r < 86 && !folders.empty()) {
                 const tag_t folder = folders[pick(static_cast<int>(folders.size()))];
@@ -420,6 +424,24 @@ private:
         return false;
     }
 
+    // The folder `folder` is `top` or lies below it, through contents held
+    // now or saved: what a refresh would bring back counts.
+    bool lowerOrSame(tag_t top, tag_t folder) const {
+        std::set<tag_t> seen;
+        std::vector<tag_t> todo{top};
+        while (!todo.empty()) {
+            const tag_t t = todo.back();
+            todo.pop_back();
+            if (t == folder) return true;
+            const auto it = m_world.find(t);
+            if (it == m_world.end() || !it->second.cls->isA(m_folderClass) || !seen.insert(t).second) continue;
+            const int i = contentsOf(t);
+            for (const Value* v : {&it->second.now[i], &it->second.saved[i]})
+                for (tag_t held : tagsOf(*v)) todo.push_back(held);
+        }
+        return false;
+    }
+
     bool heldByOthers(const std::set<tag_t>& going) const {
         for (const auto& [t, thing] : m_world)
             if (!going.count(t))
@@ -493,8 +515,8 @@ private:
             if (!*expected) m_world.erase(a);
             return GRM_delete_relation(a);
         case Kind::Insert: {
-            if (a == b) {
-                *expected = ERR_BAD_ARGUMENT;
+            if (lowerOrSame(b, a)) {
+                *expected = ERR_FOLDER_CYCLE;
             } else {
                 std::vector<tag_t>& v = std::get<std::vector<tag_t>>(m_world.at(a).now[contentsOf(a)]);
                 if (s.position < 0 || s.position == 999 || s.position >= static_cast<int>(v.size()))
@@ -596,6 +618,40 @@ private:
         return "";
     }
 
+    // No folder lies below itself, through contents held now or saved: it
+    // and all below it would be reachable from no folder, now or once a
+    // refresh brings saved contents back.
+    static std::string folderBelowItself() {
+        const store::ClassDef* folderClass = store::classNamed("Folder");
+        std::map<tag_t, std::vector<tag_t>> below;  // each folder's folders, now or saved
+        store::S().objects.forEach([&](const store::Object& o) {
+            if (!o.cls->isA(folderClass)) return;
+            const int i = o.cls->attr("contents");
+            for (const Value& v : {o.values[i].value(), savedValue(o, i)})
+                for (tag_t t : tagsOf(v))
+                    if (const store::Object* held = store::find(t); held && held->cls->isA(folderClass))
+                        below[o.tag].push_back(t);
+        });
+        // Depth first: a folder met again while it is on the way down closes a circle.
+        enum Mark { Unseen, OnTheWay, Done };
+        std::map<tag_t, Mark> marks;
+        std::function<tag_t(tag_t)> circle = [&](tag_t f) -> tag_t {
+            marks[f] = OnTheWay;
+            for (tag_t t : below[f]) {
+                if (marks[t] == OnTheWay) return t;
+                if (marks[t] == Unseen)
+                    if (const tag_t found = circle(t)) return found;
+            }
+            marks[f] = Done;
+            return 0;
+        };
+        for (const auto& [f, held] : below)
+            if (marks[f] == Unseen)
+                if (const tag_t found = circle(f))
+                    return "the folder " + store::find(found)->uid.str() + " lies below itself; ";
+        return "";
+    }
+
     static std::string storeRules() {
         std::ostringstream bad;
         const store::Store& s = store::S();
@@ -627,6 +683,7 @@ private:
             it = it->second.empty() || !it->first ? unsaved.erase(it) : std::next(it);
         }
         if (counted != unsaved) bad << "the count of unsaved references differs from the saved values; ";
+        bad << folderBelowItself();
         s.objects.forEach([&](const store::Object& o) {
             const auto name = [&] { return o.uid.str() + " (" + o.cls->name + ")"; };
             auto live = [&](const Value& v, const std::string& what) {
@@ -826,6 +883,14 @@ const Sequence kSequences[] = {
      {make("Binder"), save(0).refused(ERR_REQUIRED_VALUE), make("Keyed"), insert(0, 1), save(0).succeeds(),
       remove(0, 1), save(0).refused(ERR_REQUIRED_VALUE), refresh(0),
       set(0, "contents", std::vector<tag_t>{}), save(0).refused(ERR_REQUIRED_VALUE)}},
+    {"a folder goes into no folder that the saved contents of another still hold below it",
+     {make("Folder"), make("Folder"), make("Folder"), insert(0, 1), insert(1, 2), save(0), save(1), remove(1, 2),
+      insert(2, 1).refused(ERR_FOLDER_CYCLE), refresh(1), place(), remove(1, 2), save(1), insert(2, 1).succeeds(),
+      save(2), insert(1, 2).refused(ERR_FOLDER_CYCLE), roll(0), forget(0), insert(2, 1).refused(ERR_FOLDER_CYCLE)}},
+    {"... nor one that they hold further down",
+     {make("Folder"), make("Folder"), make("Folder"), make("Folder"), insert(0, 1), insert(1, 3), insert(3, 2),
+      save(0), save(1), save(3), remove(3, 2), insert(2, 1).refused(ERR_FOLDER_CYCLE), refresh(3),
+      remove(3, 2), save(3), insert(2, 1).succeeds()}},
     {"a relation a folder lists is not deleted",
      {make("Folder"), make("Keyed"), make("Keyed"), relate(1, 2), insert(0, 3), unrelate(3).refused(ERR_REFERENCED),
       remove(0, 3), unrelate(3).succeeds()}},

@@ -1153,14 +1153,20 @@ std::vector<tag_t> referencersOf(tag_t target) {
     return out;
 }
 
-int refuseSavedReferences(const Object& target, const std::set<tag_t>& going) {
+std::vector<tag_t> savedReferencersOf(tag_t target) {
     Store& s = S();
-    if (target.tag >= s.unsavedReferences.size()) return 0;
-    for (const auto& [holder, n] : s.unsavedReferences[target.tag])
-        if (n < 0 && !going.count(holder))
-            if (const Object* h = s.objects.find(holder))
-                return fail(ERR_REFERENCED, target.uid + " is still named by the saved values of " + h->uid +
-                                                ", whose unsaved change took it out");
+    std::vector<tag_t> out;
+    if (target < s.unsavedReferences.size())
+        for (const auto& [holder, n] : s.unsavedReferences[target])
+            if (n < 0 && s.objects.find(holder)) out.push_back(holder);
+    return out;
+}
+
+int refuseSavedReferences(const Object& target, const std::set<tag_t>& going) {
+    for (tag_t holder : savedReferencersOf(target.tag))
+        if (!going.count(holder))
+            return fail(ERR_REFERENCED, target.uid + " is still named by the saved values of " + find(holder)->uid +
+                                            ", whose unsaved change took it out");
     return 0;
 }
 
