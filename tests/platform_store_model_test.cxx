@@ -802,12 +802,14 @@ void runCalls(unsigned seed, int steps, const std::function<bool(const Answer&)>
 // the reset meet again. VL_STORE_MODEL_SEEDS and VL_STORE_MODEL_STEPS run it
 // longer.
 TEST_F(StoreModel, AfterAResetTheStoreAnswersAsAFreshLoadDoes) {
+    // A dump after every call is slow under the sanitizers.
 #if defined(__SANITIZE_ADDRESS__)
     const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 2);
+    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 200);
 #else
     const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 4);
-#endif
     const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 600);
+#endif
     for (int seed = 1; seed <= seeds; ++seed) {
         std::string error;
         ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
