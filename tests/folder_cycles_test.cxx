@@ -188,6 +188,51 @@ TEST_F(FolderCycles, NoWritePathPutsAFolderIntoItselfOrBelowIt) {
     }
 }
 
+// A removal left unsaved keeps the way down in the folder's saved contents,
+// which a refresh brings back: until the change is saved or discarded, no
+// folder goes below what they hold. The refusal names the folder whose saved
+// contents keep the way, unless current contents lead down too.
+TEST_F(FolderCycles, SavedContentsKeepTheWayDown) {
+    struct Case {
+        const char* moving;
+        const char* into;
+        bool removalSaved;
+        int code;
+        const char* kept;  // the folder the refusal names as keeping the way
+    };
+    const Case cases[] = {
+        {"A", "Sub", false, P::ERR_FOLDER_CYCLE, "A"},     // A held Sub when last saved
+        {"A", "Deep", false, P::ERR_FOLDER_CYCLE, "A"},    // further down
+        {"Root", "Deep", false, P::ERR_FOLDER_CYCLE, ""},  // Other still holds Sub
+        {"A", "Sub", true, 0, ""},                         // the removal is saved: A holds nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moving) + " into " + c.into + (c.removalSaved ? ", removal saved" : ""));
+        P::SITE_reset();
+        build();
+        const unsigned int a = folders.at("A"), sub = folders.at("Sub");
+        ASSERT_EQ(FL_remove(a, sub), 0);
+        if (c.removalSaved) {
+            ASSERT_EQ(AOM_save(a), 0);
+        }
+        const auto before = tree();
+        ERROR_store_clear();
+        EXPECT_EQ(FL_insert(folders.at(c.into), folders.at(c.moving), -1), c.code);
+        if (!c.code) continue;
+        int n = 0;
+        const char* const* texts = nullptr;
+        ERROR_store_ask(&n, nullptr, nullptr, &texts);
+        ASSERT_EQ(n, 1);
+        const std::string text = texts[0];
+        const std::size_t saved = text.find("saved contents of");
+        if (*c.kept)
+            EXPECT_NE(text.find(uidOf(folders.at(c.kept)), saved), std::string::npos) << text;
+        else
+            EXPECT_EQ(saved, std::string::npos) << text;
+        EXPECT_EQ(tree(), before);
+    }
+}
+
 // moveToNewFolder, the issue as a client saw it: A goes back into Root, and
 // both folders of the info are still saved and reported.
 TEST_F(FolderCycles, AMoveIntoItsOwnSubFolderPutsTheFolderBack) {

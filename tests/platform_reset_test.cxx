@@ -4,27 +4,13 @@
 #include "aom/item.hxx"
 #include "pom/store.hxx"
 #include "pom/test_seams.hxx"
+#include "platform_test_support.hxx"
 #include "support/request_seeds.hxx"
 #include "support/service_test.hxx"
-
-#include <sstream>
 
 namespace {
 
 using Seed = vl::test::RequestSeed;
-
-// The first line where the dumps differ, with its neighbour.
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool more = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
-        if (!more && !moreB) return "no difference";
-        if (la != lb || more != moreB)
-            return "line " + std::to_string(n) + "\n  loaded: " + (more ? la : "<end>") + "\n  reset:  " +
-                   (moreB ? lb : "<end>");
-    }
-}
 
 class FixtureReset : public vl::test::ServiceTest {
 protected:
@@ -41,7 +27,7 @@ protected:
     void expectLoaded(const std::string& after) {
         vl::platform::SITE_reset();
         const std::string now = vl::platform::STORE_dump();
-        EXPECT_TRUE(now == m_loaded) << "after " << after << ": " << firstDifference(m_loaded, now);
+        EXPECT_TRUE(now == m_loaded) << "after " << after << ": " << vl::test::firstDifference(m_loaded, now);
     }
 
     std::string m_loaded;

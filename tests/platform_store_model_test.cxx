@@ -4,7 +4,9 @@
 // instances and keys, and the store keeps its own rules whatever came
 // before: no two live objects share a key value of one declaring class, each
 // live object is found by each of its key values, no value (saved or
-// unsaved) names a deleted object, and no required value is saved empty.
+// unsaved) names a deleted object, no required value is saved empty, and no
+// folder lies below itself through contents held now or saved. A reset
+// after any of them leaves a store that answers as a fresh load does.
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "aom/grm.hxx"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -247,13 +250,15 @@ public:
         m_trace.push_back(describe(s));
         if (m_trace.size() > 40) m_trace.pop_front();
         int expected = 0;
-        const int rc = apply(s, &expected);
+        const int rc = m_code = apply(s, &expected);
         if (s.expect >= 0 && rc != s.expect)
             return "returned " + std::to_string(rc) + " where the case wants " + std::to_string(s.expect);
         if (rc != expected)
             return "returned " + std::to_string(rc) + " where the model says " + std::to_string(expected);
         return check();
     }
+
+    int lastCode() const { return m_code; }
 
     std::string trace() const {
         std::string out;
@@ -288,7 +293,10 @@ public:
             if (r < 69 && !relations.empty()) return unrelate(any(relations));
             if (r < 79 && !folders.empty() && !entries.empty()) {
                 static const int positions[] = {-1, 0, 1, 2, 50, 999};
-                return insert(any(folders), any(entries), positions[pick(6)]);
+                const int folder = any(folders);
+                // Now and then a folder: one that would lie below itself is refused.
+                const int entry = pick(4) ? any(entries) : any(folders);
+                return insert(folder, entry, positions[pick(6)]);
             }
             if (r < 86 && !folders.empty()) {
                 const tag_t folder = folders[pick(static_cast<int>(folders.size()))];
@@ -416,6 +424,24 @@ private:
         return false;
     }
 
+    // The folder `folder` is `top` or lies below it, through contents held
+    // now or saved: what a refresh would bring back counts.
+    bool lowerOrSame(tag_t top, tag_t folder) const {
+        std::set<tag_t> seen;
+        std::vector<tag_t> todo{top};
+        while (!todo.empty()) {
+            const tag_t t = todo.back();
+            todo.pop_back();
+            if (t == folder) return true;
+            const auto it = m_world.find(t);
+            if (it == m_world.end() || !it->second.cls->isA(m_folderClass) || !seen.insert(t).second) continue;
+            const int i = contentsOf(t);
+            for (const Value* v : {&it->second.now[i], &it->second.saved[i]})
+                for (tag_t held : tagsOf(*v)) todo.push_back(held);
+        }
+        return false;
+    }
+
     bool heldByOthers(const std::set<tag_t>& going) const {
         for (const auto& [t, thing] : m_world)
             if (!going.count(t))
@@ -493,8 +519,8 @@ private:
             if (!*expected) m_world.erase(a);
             return GRM_delete_relation(a);
         case Kind::Insert: {
-            if (a == b) {
-                *expected = ERR_BAD_ARGUMENT;
+            if (lowerOrSame(b, a)) {
+                *expected = ERR_FOLDER_CYCLE;
             } else {
                 std::vector<tag_t>& v = std::get<std::vector<tag_t>>(m_world.at(a).now[contentsOf(a)]);
                 if (s.position < 0 || s.position == 999 || s.position >= static_cast<int>(v.size()))
@@ -596,6 +622,40 @@ private:
         return "";
     }
 
+    // No folder lies below itself, through contents held now or saved: it
+    // and all below it would be reachable from no folder, now or once a
+    // refresh brings saved contents back.
+    static std::string folderBelowItself() {
+        const store::ClassDef* folderClass = store::classNamed("Folder");
+        std::map<tag_t, std::vector<tag_t>> below;  // each folder's folders, now or saved
+        store::S().objects.forEach([&](const store::Object& o) {
+            if (!o.cls->isA(folderClass)) return;
+            const int i = o.cls->attr("contents");
+            for (const Value& v : {o.values[i].value(), savedValue(o, i)})
+                for (tag_t t : tagsOf(v))
+                    if (const store::Object* held = store::find(t); held && held->cls->isA(folderClass))
+                        below[o.tag].push_back(t);
+        });
+        // Depth first: a folder met again while it is on the way down closes a circle.
+        enum Mark { Unseen, OnTheWay, Done };
+        std::map<tag_t, Mark> marks;
+        std::function<tag_t(tag_t)> circle = [&](tag_t f) -> tag_t {
+            marks[f] = OnTheWay;
+            for (tag_t t : below[f]) {
+                if (marks[t] == OnTheWay) return t;
+                if (marks[t] == Unseen)
+                    if (const tag_t found = circle(t)) return found;
+            }
+            marks[f] = Done;
+            return 0;
+        };
+        for (const auto& [f, held] : below)
+            if (marks[f] == Unseen)
+                if (const tag_t found = circle(f))
+                    return "the folder " + store::find(found)->uid.str() + " lies below itself; ";
+        return "";
+    }
+
     static std::string storeRules() {
         std::ostringstream bad;
         const store::Store& s = store::S();
@@ -627,6 +687,7 @@ private:
             it = it->second.empty() || !it->first ? unsaved.erase(it) : std::next(it);
         }
         if (counted != unsaved) bad << "the count of unsaved references differs from the saved values; ";
+        bad << folderBelowItself();
         s.objects.forEach([&](const store::Object& o) {
             const auto name = [&] { return o.uid.str() + " (" + o.cls->name + ")"; };
             auto live = [&](const Value& v, const std::string& what) {
@@ -669,6 +730,7 @@ private:
     // forgotten ones too: a roll-back cuts the journal back to one.
     std::vector<std::size_t> m_spans;
     std::deque<std::string> m_trace;
+    int m_code = 0;
 };
 
 struct StoreModel : vl::test::SiteTest {
@@ -709,6 +771,93 @@ TEST_F(StoreModel, RandomSequencesKeepTheStoreAndTheModelAlike) {
     }
 }
 
+// One call of a random run as the store answered it: the call (and what the
+// model found wrong), its code, and the whole store after it, hashed.
+struct Answer {
+    std::string call;
+    int code = 0;
+    std::size_t store = 0;
+    bool operator==(const Answer&) const = default;
+};
+
+// The seed's random calls on the store as it stands, each answer to `next`
+// (when given) until it returns false; markpoints the run placed are
+// forgotten after, unless `leave`.
+void runCalls(unsigned seed, int steps, const std::function<bool(const Answer&)>& next, bool leave = false) {
+    CLOCK_pin("2024-05-06T07:08:09");  // saves stamp the same time in every run
+    std::mt19937 rng(seed);
+    ModelRun run;
+    for (int i = 0; i < steps; ++i) {
+        const Step s = run.randomStep(rng);
+        const std::string wrong = run.step(s);
+        if (next && !next({describe(s) + (wrong.empty() ? "" : ": " + wrong), run.lastCode(),
+                   std::hash<std::string>{}(STORE_dump())}))
+            break;
+    }
+    if (!leave) run.forgetAll();
+}
+
+// A reset gives back all a fresh load has, the journal's bookkeeping too,
+// which no dump shows: after random calls that leave markpoints placed (as
+// a test or an input that failed might), a reset, then the same random
+// calls as on a fresh load, answered alike call by call. The calls before
+// the reset are the first of those after it, up to where those first forget
+// every markpoint: what they leave of the journal is what the calls after
+// the reset meet again. VL_STORE_MODEL_SEEDS and VL_STORE_MODEL_STEPS run it
+// longer.
+TEST_F(StoreModel, AfterAResetTheStoreAnswersAsAFreshLoadDoes) {
+    // A dump after every call is slow under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 2);
+    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 200);
+#else
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 4);
+    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 600);
+#endif
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::string error;
+        ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+        std::vector<Answer> fresh;
+        std::size_t before = static_cast<std::size_t>(steps) / 2;  // the calls before the reset
+        bool placed = false;
+        runCalls(static_cast<unsigned>(seed), steps, [&](const Answer& a) {
+            fresh.push_back(a);
+            const bool held = !MARKPOINTS_placed().empty();
+            if (placed && !held && fresh.size() <= before) before = fresh.size() - 1;
+            placed = placed || held;
+            return true;
+        });
+
+        ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+        runCalls(static_cast<unsigned>(seed), static_cast<int>(before), nullptr, true);
+        EXPECT_FALSE(MARKPOINTS_placed().empty()) << "seed " << seed << " leaves no markpoint placed";
+        SITE_reset();
+        std::size_t at = 0;
+        std::string differs, reset;
+        runCalls(static_cast<unsigned>(seed), steps, [&](const Answer& a) {
+            if (a == fresh.at(at)) {
+                ++at;
+                return true;
+            }
+            differs = "\n  fresh load: " + fresh[at].call + " -> " + std::to_string(fresh[at].code) +
+                      "\n  reset:      " + a.call + " -> " + std::to_string(a.code);
+            if (a.call == fresh[at].call && a.code == fresh[at].code) reset = STORE_dump();
+            return false;
+        });
+        if (!reset.empty()) {
+            // Only the store differs: where, against the fresh load's after that call.
+            std::string loaded;
+            ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;
+            runCalls(static_cast<unsigned>(seed), static_cast<int>(at) + 1, [&](const Answer&) {
+                loaded = STORE_dump();
+                return true;
+            });
+            differs += "\n  the store after it: " + vl::test::firstDifference(loaded, reset);
+        }
+        EXPECT_EQ(differs, "") << "seed " << seed << ", call " << at;
+    }
+}
+
 struct Sequence {
     const char* name;
     std::vector<Step> steps;
@@ -743,6 +892,14 @@ const Sequence kSequences[] = {
     {"a folder that holds entries is not deleted",
      {make("Folder"), make("Keyed"), insert(0, 1), erase(0).refused(ERR_FOLDER_NOT_EMPTY), remove(0, 1),
       erase(0).succeeds()}},
+    {"a folder goes into no folder that the saved contents of another still hold below it",
+     {make("Folder"), make("Folder"), make("Folder"), insert(0, 1), insert(1, 2), save(0), save(1), remove(1, 2),
+      insert(2, 1).refused(ERR_FOLDER_CYCLE), refresh(1), place(), remove(1, 2), save(1), insert(2, 1).succeeds(),
+      save(2), insert(1, 2).refused(ERR_FOLDER_CYCLE), roll(0), forget(0), insert(2, 1).refused(ERR_FOLDER_CYCLE)}},
+    {"... nor one that they hold further down",
+     {make("Folder"), make("Folder"), make("Folder"), make("Folder"), insert(0, 1), insert(1, 3), insert(3, 2),
+      save(0), save(1), save(3), remove(3, 2), insert(2, 1).refused(ERR_FOLDER_CYCLE), refresh(3),
+      remove(3, 2), save(3), insert(2, 1).succeeds()}},
     {"a relation a folder lists is not deleted",
      {make("Folder"), make("Keyed"), make("Keyed"), relate(1, 2), insert(0, 3), unrelate(3).refused(ERR_REFERENCED),
       remove(0, 3), unrelate(3).succeeds()}},

@@ -238,6 +238,25 @@ TEST_F(PlatformStore, EpochsRunningOutKeepRollBackWhole) {
     EXPECT_EQ(name(old), "old name");
 }
 
+// A reset that finds a markpoint placed (one a test or an input left) starts
+// the journal's epochs over, and its bookkeeping with them: the first change
+// under the next markpoint is journalled, so a roll-back takes it back.
+TEST_F(PlatformStore, ARollBackAfterAResetThatFoundAMarkpointTakesBackTheFirstChange) {
+    const tag_t home = homeOf("admin");
+    const std::vector<tag_t> held = contents(home);
+    int left = 0;
+    ASSERT_EQ(POM_place_markpoint(&left), 0);
+    ASSERT_EQ(FL_insert(home, savedFolder("before the reset"), -1), 0);
+    SITE_reset();
+    ASSERT_EQ(contents(home), held);
+    int mp = 0;
+    ASSERT_EQ(POM_place_markpoint(&mp), 0);
+    ASSERT_EQ(FL_insert(home, savedFolder("after the reset"), -1), 0);
+    ASSERT_EQ(POM_roll_to_markpoint(mp, nullptr), 0);
+    ASSERT_EQ(POM_forget_markpoint(mp), 0);
+    EXPECT_EQ(contents(home), held);
+}
+
 TEST_F(PlatformStore, NewObjectsStartOpenForChange) {
     tag_t f = 0;
     ASSERT_EQ(FL_create("fresh", "", &f), 0);

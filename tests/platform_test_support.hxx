@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ inline std::string codeText(int code) {
     s.append(std::to_string(code));
     s.push_back('>');
     return s;
+}
+
+// The first line where two store dumps differ: the one a fresh load made
+// and the one after a reset.
+inline std::string firstDifference(const std::string& loaded, const std::string& reset) {
+    std::istringstream a(loaded), b(reset);
+    std::string la, lb;
+    for (int n = 1;; ++n) {
+        const bool more = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+        if (!more && !moreB) return "no difference";
+        if (la != lb || more != moreB)
+            return "line " + std::to_string(n) + "\n  loaded: " + (more ? la : "<end>") + "\n  reset:  " +
+                   (moreB ? lb : "<end>");
+    }
 }
 
 struct SiteTest : ::testing::Test {

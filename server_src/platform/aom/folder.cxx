@@ -10,7 +10,7 @@
 #include <cstring>
 #include <span>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 using namespace vl::platform;
@@ -30,41 +30,66 @@ std::string named(const Object& folder) {
 }
 
 // Refuses to put a folder into `into` itself or into a folder below it: it
-// and all below it would be reachable from no folder. Only the folders above
+// and all below it would be reachable from no folder. The saved contents of
+// a folder with an unsaved change count as its current ones: refreshing it
+// brings them back, and must not close a circle. Only the folders above
 // `into` can be such a folder, so the walk goes up through the folders that
-// hold it (contents is the only reference of a folder that names a folder),
-// each once: it costs the part of the tree above `into`, never the store,
-// and reads no contents list.
+// hold it, now or in saved contents (contents is the only reference of a
+// folder that names a folder), each at most twice: it costs the part of the
+// tree above `into`, never the store, and reads no contents list.
 int refuseCycle(const Object& into, std::span<const tag_t> added) {
-    const auto refuse = [&](tag_t folder) {
-        return failAbout(ERR_FOLDER_CYCLE, named(*find(folder)) + " into " + named(into));
+    // `kept`: a folder whose saved contents alone hold the way down, or 0.
+    const auto refuse = [&](tag_t folder, tag_t kept) {
+        std::string detail = named(*find(folder)) + " into " + named(into);
+        if (kept)
+            detail += ", which lies below it in the saved contents of " + named(*find(kept)) +
+                      " until that folder's unsaved change is saved or discarded";
+        return failAbout(ERR_FOLDER_CYCLE, detail);
     };
-    // Only a folder that holds something can be above `into` (a new folder
-    // never walks).
+    // Only a folder that holds something, or held it when last saved, can be
+    // above `into` (a new folder never walks).
     std::vector<tag_t> moving;
     for (tag_t t : added) {
         const Object* o = t ? find(t) : nullptr;
         if (!o || !isA(*o, "Folder")) continue;
-        if (t == into.tag) return refuse(t);
+        if (t == into.tag) return refuse(t, 0);
         const int contents = attr(*o, "contents");
-        if (contents >= 0 && !o->values[contents].tags().empty()) moving.push_back(t);
+        if (o->pending || (contents >= 0 && !o->values[contents].tags().empty())) moving.push_back(t);
     }
     if (moving.empty()) return 0;
     std::sort(moving.begin(), moving.end());
 
-    std::unordered_set<tag_t> seen{into.tag};
-    std::vector<tag_t> pending{into.tag};
-    while (!pending.empty()) {
-        const tag_t below = pending.back();
-        pending.pop_back();
-        for (tag_t holder : referencersOf(below)) {
-            const Object* h = find(holder);
-            if (!h || !isA(*h, "Folder") || !seen.insert(holder).second) continue;
-            if (std::binary_search(moving.begin(), moving.end(), holder)) return refuse(holder);
-            pending.push_back(holder);
+    // Each folder above `into` with its `kept`; a way down through current
+    // contents only replaces one through saved contents, so a refusal names
+    // a saved folder only when no other way leads down.
+    std::unordered_map<tag_t, tag_t> seen{{into.tag, 0}};
+    std::vector<std::pair<tag_t, tag_t>> pending{{into.tag, 0}};
+    tag_t above = 0;  // a moving folder found above `into` through saved contents only
+    const auto reach = [&](tag_t holder, tag_t kept) {
+        const Object* h = find(holder);
+        if (!h || !isA(*h, "Folder")) return false;
+        const auto [at, first] = seen.try_emplace(holder, kept);
+        if (!first) {
+            if (kept || !at->second) return false;
+            at->second = 0;
         }
+        if (std::binary_search(moving.begin(), moving.end(), holder)) {
+            if (!kept) return true;
+            above = holder;
+        }
+        pending.emplace_back(holder, kept);
+        return false;
+    };
+    while (!pending.empty()) {
+        const auto [below, kept] = pending.back();
+        pending.pop_back();
+        if (seen.at(below) != kept) continue;  // reached since by current contents
+        for (tag_t holder : referencersOf(below))
+            if (reach(holder, kept)) return refuse(holder, 0);
+        for (tag_t holder : savedReferencersOf(below))
+            if (reach(holder, kept ? kept : holder)) return refuse(holder, 0);
     }
-    return 0;
+    return above ? refuse(above, seen.at(above)) : 0;
 }
 
 // Every write of a folder's contents, whatever call makes it.

@@ -703,6 +703,9 @@ void restoreFrom(const Store& f) {
             slot.restoreFrom(*from);
     }
     s.journal = f.journal;
+    // Epochs start over with the fixture's: an epoch the input's journal
+    // recorded would pass for one the next markpoint takes.
+    restoreMember(s.journalled, f.journalled);
     s.markpoints = f.markpoints;
     s.epoch = f.epoch;
     s.epochCounter = f.epochCounter;
@@ -1151,12 +1154,18 @@ std::vector<tag_t> referencersOf(tag_t target) {
     return out;
 }
 
-const Object* savedReferencer(const Object& target, const std::set<tag_t>& going) {
+std::vector<tag_t> savedReferencersOf(tag_t target) {
     Store& s = S();
-    if (target.tag >= s.unsavedReferences.size()) return nullptr;
-    for (const auto& [holder, n] : s.unsavedReferences[target.tag])
-        if (n < 0 && !going.count(holder))
-            if (const Object* h = s.objects.find(holder)) return h;
+    std::vector<tag_t> out;
+    if (target < s.unsavedReferences.size())
+        for (const auto& [holder, n] : s.unsavedReferences[target])
+            if (n < 0 && s.objects.find(holder)) out.push_back(holder);
+    return out;
+}
+
+const Object* savedReferencer(const Object& target, const std::set<tag_t>& going) {
+    for (tag_t holder : savedReferencersOf(target.tag))
+        if (!going.count(holder)) return find(holder);
     return nullptr;
 }
 

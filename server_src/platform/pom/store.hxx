@@ -629,6 +629,10 @@ void forEachReferencer(tag_t target, F&& f) {
         });
 }
 std::size_t referencerCount(tag_t target);
+// Live objects whose saved values of unsaved changes name the target more
+// often than their current values do: what refreshing them would bring back
+// and no referencer list shows.
+std::vector<tag_t> savedReferencersOf(tag_t target);
 // ERR_REFERENCED (stored) when an object outside `going` still names the
 // target in the saved value of an unsaved change, which deleting the target
 // would leave nothing to go back to; else 0.
