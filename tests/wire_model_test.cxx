@@ -308,4 +308,35 @@ TEST(WireConvention, WrongShapesAreRefusedWithTheirPlace) {
     }
 }
 
+// The description a type's declaration gives is what its parse and output
+// use: every field by its token, in declaration order, with how often it
+// comes and its value type, nested types by their own descriptions.
+TEST(WireConvention, DescriptionFollowsTheDeclaration) {
+    using vl::wire::Presence;
+    const std::vector<vl::wire::FieldDescription> fields = ModelObject::describeFields();
+    struct Expected {
+        const char* token;
+        Presence presence;
+        const char* valueType;
+        bool attribute;
+    } expected[] = {
+        {"ClassUid", Presence::Optional, "string", true}, {"Uid", Presence::Always, "string", true},
+        {"ClassName", Presence::Optional, "string", true}, {"Type", Presence::Optional, "string", true},
+        {"Propertie", Presence::Repeated, "Property", false},
+    };
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(fields[i].token, expected[i].token);
+        EXPECT_EQ(fields[i].presence, expected[i].presence) << expected[i].token;
+        EXPECT_EQ(fields[i].valueType, expected[i].valueType) << expected[i].token;
+        EXPECT_EQ(fields[i].isAttribute(), expected[i].attribute) << expected[i].token;
+    }
+    // A nested type is described by its own list.
+    ASSERT_NE(fields[4].fields, nullptr);
+    const std::vector<vl::wire::FieldDescription> property = fields[4].fields();
+    ASSERT_EQ(property.size(), 4u);
+    EXPECT_EQ(property[3].token, "Value");
+    EXPECT_EQ(property[3].valueType, "PropertyValue");
+}
+
 }  // namespace

@@ -130,119 +130,297 @@ enum ErrorCode : int {
     ERR_PLATFORM_LAST = 990999,
 };
 
+// A code's text is what its errors carry when nothing more precise is stored;
+// the advice says what the code means to a client and what the client can do,
+// for the error reference (docs/errors.md is written from this table, and a
+// code without advice fails its check).
 struct ErrorText {
     int code;
     const char* text;
+    const char* advice = nullptr;
 };
 
 inline constexpr ErrorText kErrorTexts[] = {
-    {ERR_NOT_MODIFIABLE, "container is not modifiable"},
-    {ERR_INVALID_TAG, "invalid tag"},
-    {ERR_EMPTY_NAME, "a name is required"},
-    {ERR_RELATE_TO_CONTAINER, "the object could not be related to its container"},
-    {ERR_NO_OUTPUT_FORMAT, "the dataset's tool has no output format"},
-    {ERR_NO_SUCH_DATASET_TYPE, "no such dataset type"},
-    {ERR_TOOL_NOT_OF_TYPE, "no such tool, or not a tool of the dataset's type"},
-    {ERR_NO_MASTER_FORM_TYPE, "the master form relation type cannot be found"},
-    {ERR_NO_TRANSIENT_VOLUME, "the site has no transient volume"},
-    {ERR_ITEM_ID_NOT_FOUND, "no item has that identifier"},
-    {ERR_REVISION_ID_NOT_FOUND, "the item has no revision of that identifier"},
-    {ERR_LOGIN_WRONG_USER, "the session's user is not the user asked for"},
-    {ERR_LOGIN_WRONG_GROUP, "the session's group is not the group asked for"},
-    {ERR_LOGIN_WRONG_ROLE, "the session's role is not the role asked for"},
-    {ERR_UNKNOWN_PREF_SCOPE, "unknown preference scope"},
-    {ERR_UNUSABLE_INPUT_OBJECT, "the input object cannot be used for this query"},
-    {ERR_WHERE_REFERENCED_FAILED, "the referencers of the object could not be listed"},
-    {ERR_WHERE_USED_FAILED, "the parents of the object could not be listed"},
-    {ERR_NO_RELATION_MATCH, "no referencer is related through a relation of the filters"},
-    {ERR_NO_TYPE_MATCH, "no referencer related through a relation of the filters is of a listed type"},
-    {ERR_NO_REFERENCERS, "the object has no referencers"},
-    {ERR_DATASET_NAME_OR_TYPE_EMPTY, "a dataset needs a name and a type"},
-    {ERR_REFERENCED_BY_NON_FOLDER, "the object is referenced by more than folders"},
-    {ERR_EMPTY_REVISION_ID, "a revision identifier is required"},
-    {ERR_EMPTY_FORM_PROPERTY, "a form property needs a name and a value"},
-    {ERR_POLICY_REFUSED, "the object property policy could not be used"},
-    {ERR_POLICY_PARSE, "the object property policy could not be read"},
-    {ERR_SET_PROPERTY_FAILED, "the property could not be set"},
-    {ERR_EMPTY_DISPLAY_VALUE, "a property name and a display value are required"},
-    {ERR_DATASET_TYPE_NOT_FOUND, "no dataset type has that name"},
-    {ERR_ID_VALIDATION_FAILED, "the identifiers could not be validated"},
-    {ERR_NO_SUCH_RELATION_TYPE, "no relation type has that name"},
-    {ERR_NO_RELATION_FILTERS, "no relation filters were given"},
-    {ERR_LOV_EMPTY_TYPE_NAME, "a type name is required"},
-    {ERR_LOV_EMPTY_PROPERTY_NAME, "a property name is required"},
-    {ERR_OPERATION_NOT_AVAILABLE, "the operation is not available"},
-    {ERR_TOO_MANY_IDENTIFIERS, "too many identifiers requested (at most 10000 per input)"},
-    {ERR_OBJECT_NOT_LOADED, "the object could not be loaded"},
-    {ERR_TOO_MANY_UIDS, "too many uids requested (at most 10000 per request)"},
-    {ERR_NO_RELATION_TYPE, "no relation type was given, and no preference names one for the two types"},
-    {ERR_NOTHING_TO_REUSE, "no dataset was made for this input to reuse"},
-    {ERR_NO_SUCH_UNIT, "no unit of measure has that name"},
-    {ERR_NO_SUCH_FORM_TYPE, "no form type has that name"},
-    {ERR_EMPTY_LIST_VALUE, "an empty value between \"::\" separators would drop the values after it"},
-    {ERR_NOT_AN_ITEM, "the uid names no item"},
-    {ERR_INJECTED, "injected failure"},
-    {ERR_NO_SUCH_OBJECT, "no such object"},
-    {ERR_WRONG_CLASS, "object is not of the expected class"},
-    {ERR_NO_SUCH_ATTRIBUTE, "no such attribute or property"},
-    {ERR_BAD_VALUE, "value does not fit the property"},
-    {ERR_NOT_LOCKED, "object is not locked for change"},
-    {ERR_ALREADY_LOCKED, "object is locked by another session"},
-    {ERR_NO_ACCESS, "access denied"},
-    {ERR_REFERENCED, "object is still referenced"},
-    {ERR_NAME_TOO_LONG, "name is too long"},
-    {ERR_DUPLICATE, "an object with that identity already exists"},
-    {ERR_NOT_FOUND, "not found"},
-    {ERR_NO_MARKPOINT, "no such markpoint"},
-    {ERR_BAD_ARGUMENT, "invalid argument"},
-    {ERR_NOT_LOGGED_IN, "no session"},
-    {ERR_WRONG_ARITY, "single value asked of an array property, or the reverse"},
-    {ERR_PROPERTY_READ_ONLY, "property is read-only"},
-    {ERR_STRING_TOO_LONG, "text is longer than the property allows"},
-    {ERR_ARRAY_TOO_LONG, "more values than the property allows"},
-    {ERR_TYPE_NOT_FOUND, "no such type"},
-    {ERR_NOT_A_RELATION_TYPE, "not a relation type"},
-    {ERR_READ_ONLY_OBJECT, "object is read-only"},
-    {ERR_REQUIRED_VALUE, "a required property has no value"},
-    {ERR_NOT_IN_LOV, "value is not in the property's list of values"},
-    {ERR_NAMING_RULE, "value does not match the naming rule"},
-    {ERR_NOT_AN_ITEM_TYPE, "not an item type"},
-    {ERR_NOT_A_FORM_TYPE, "not a form type"},
-    {ERR_NO_OWNER_MEMBERSHIP, "the new owner is not an active member of the group"},
-    {ERR_WRONG_REFERENCE_CLASS, "referenced object is not of the class the property allows"},
-    {ERR_REMOTE_OBJECT, "object belongs to another data manager"},
-    {ERR_LOGIN_FAILED, "invalid user id or password"},
-    {ERR_USER_INACTIVE, "user is inactive"},
-    {ERR_NOT_A_MEMBER, "user is not an active member of that group with that role"},
-    {ERR_NO_SUCH_GROUP, "no such group"},
-    {ERR_NO_SUCH_ROLE, "no such role"},
-    {ERR_PREF_NOT_FOUND, "no such preference"},
-    {ERR_PREF_ACCESS, "preference may not be written at that level"},
-    {ERR_NOT_PRIVILEGED, "needs an administration group"},
-    {ERR_NO_SUCH_TOOL, "no such tool"},
-    {ERR_NO_SUCH_REFERENCE, "no such named reference"},
-    {ERR_STRUCTURE_CYCLE, "the occurrence would make a revision its own ancestor"},
-    {ERR_FOLDER_CYCLE, "a folder cannot be put into itself or into a folder below it"},
-    {ERR_FOLDER_NOT_EMPTY, "a folder that holds entries is not deleted"},
-    {ERR_NOT_A_FILE, "not a file"},
-    {ERR_BAD_RECORD_COUNT, "the record count does not fit the records given"},
-    {ERR_OBJECT_REFERENCE, "the named reference takes no files"},
-    {ERR_FILE_TYPE_MISMATCH, "the file type does not fit the reference's format"},
-    {ERR_EXTENSION_MISMATCH, "the file's extension fits none of the reference's templates"},
-    {ERR_BAD_FILE_NAME, "a file name has 1 to 256 characters"},
-    {ERR_NOT_A_DATASET, "not a dataset"},
-    {ERR_NO_VOLUME, "the site has no volume"},
-    {ERR_BAD_TICKET, "no such write ticket, or it was used already or is out of time"},
-    {ERR_TICKET_MISMATCH, "the ticket was issued for another dataset, version, reference or file"},
-    {ERR_FILE_EXISTS, "a file of that name is under that reference already"},
-    {ERR_ALREADY_RESERVED, "the object is checked out already"},
-    {ERR_NOT_RESERVED, "the object is not checked out"},
-    {ERR_RESERVED_BY_OTHER, "the object is checked out by another user"},
-    {ERR_RESERVED_NOT_DELETED, "a checked-out object is not deleted; check it in or cancel the check-out first"},
-    {ERR_PROPERTY_NOT_READABLE, "the property is not readable"},
-    {ERR_BAD_REQUEST, "the request document could not be read"},
-    {ERR_UNKNOWN_OPERATION, "the service has no such operation"},
-    {ERR_INTERNAL, "internal error"},
+    {ERR_NOT_MODIFIABLE, "container is not modifiable",
+     "The session's user may not write that object (a container, a parent or an object to change): only its owner "
+     "and an administration group's members may, and nobody writes a read-only object. Log in as its owner, or "
+     "pick an object the user owns."},
+    {ERR_INVALID_TAG, "invalid tag",
+     "A uid names no object the operation can use: it is empty, unknown, deleted, or of the wrong kind for its "
+     "place. Send the uid of a live object of the kind asked for, as a reply gave it."},
+    {ERR_EMPTY_NAME, "a name is required",
+     "A new object was asked for without a name. Give it a name."},
+    {ERR_RELATE_TO_CONTAINER, "the object could not be related to its container",
+     "The object was made but could not be related to its container or parent, and nothing more precise was "
+     "reported. Check that the container is live and writable, then relate the object with createRelations."},
+    {ERR_NO_OUTPUT_FORMAT, "the dataset's tool has no output format",
+     "The tool chosen for the dataset writes no format, so no dataset can be made with it. Name another of the "
+     "type's tools in `toolUsed`."},
+    {ERR_NO_SUCH_DATASET_TYPE, "no such dataset type",
+     "No dataset type has the name given (the name is the error's text). Take a name from getDatasetTypeInfo, "
+     "which lists every type when asked for none."},
+    {ERR_TOOL_NOT_OF_TYPE, "no such tool, or not a tool of the dataset's type",
+     "The tool named does not exist or is not one of the dataset type's tools, or the type has no default tool. "
+     "Leave `toolUsed` empty for the type's default, or name one of its tools."},
+    {ERR_NO_MASTER_FORM_TYPE, "the master form relation type cannot be found",
+     "The site declares no master-form relation type, so nothing can be revised. A site administrator must declare "
+     "it; a client can do nothing about it."},
+    {ERR_NO_TRANSIENT_VOLUME, "the site has no transient volume",
+     "The site has no transient volume: getVLSessionInfo still answers, without its root. Nothing to do unless the "
+     "client needs the transient volume."},
+    {ERR_ITEM_ID_NOT_FOUND, "no item has that identifier",
+     "No item has the identifier asked for (identifiers compare exactly). Check the identifier, or find items "
+     "another way."},
+    {ERR_REVISION_ID_NOT_FOUND, "the item has no revision of that identifier",
+     "The item exists but has no revision of that identifier. Ask without revision identifiers to get its "
+     "revisions."},
+    {ERR_LOGIN_WRONG_USER, "the session's user is not the user asked for",
+     "The user id asked for is not the session's exactly: login finds a user whatever the letter case, then the id "
+     "must be written as the site writes it (`user_id`); loginSSO finds another user's session. Log in again with "
+     "the id as written."},
+    {ERR_LOGIN_WRONG_GROUP, "the session's group is not the group asked for",
+     "The session's group is not the one asked for (names compare exactly; loginSSO finds the session in another "
+     "group). Ask getGroupMembership for the user's groups and log in again with one of them."},
+    {ERR_LOGIN_WRONG_ROLE, "the session's role is not the role asked for",
+     "The session's role is not the one asked for (names compare exactly). Ask getGroupMembership for the user's "
+     "roles and log in again with one of them."},
+    {ERR_UNKNOWN_PREF_SCOPE, "unknown preference scope",
+     "A preference scope is not one of \"all\", \"user\", \"role\", \"group\" and \"site\" (exactly). Use one of "
+     "them."},
+    {ERR_UNUSABLE_INPUT_OBJECT, "the input object cannot be used for this query",
+     "An input object is null, deleted, unknown, or of a kind the query does not take. Send live objects of the "
+     "kinds the operation lists."},
+    {ERR_WHERE_REFERENCED_FAILED, "the referencers of the object could not be listed",
+     "The store could not list what refers to the object; the error before it says why. Referencers already listed "
+     "stay in the reply."},
+    {ERR_WHERE_USED_FAILED, "the parents of the object could not be listed",
+     "The structure query for the object failed; the error before it says why. Retry with other settings, or ask "
+     "about another revision."},
+    {ERR_NO_RELATION_MATCH, "no referencer is related through a relation of the filters",
+     "The object has referencers, but none through a relation the filters name. Check the filters' relation names "
+     "(exact), or ask whereReferenced for every referencer."},
+    {ERR_NO_TYPE_MATCH, "no referencer related through a relation of the filters is of a listed type",
+     "Referencers were found through a named relation, but none of a type the filter lists. Add their type names "
+     "to the filter."},
+    {ERR_NO_REFERENCERS, "the object has no referencers",
+     "Nothing refers to the object. Nothing to do: the answer is that there are none."},
+    {ERR_DATASET_NAME_OR_TYPE_EMPTY, "a dataset needs a name and a type",
+     "A dataset input has an empty name or type. Give both."},
+    {ERR_REFERENCED_BY_NON_FOLDER, "the object is referenced by more than folders",
+     "The object is still referred to by something other than a folder, so it is not deleted. Delete those "
+     "relations or references first (whereReferenced lists them)."},
+    {ERR_EMPTY_REVISION_ID, "a revision identifier is required",
+     "A revise entry has no new revision identifier. Give one, for example from generateRevisionIds."},
+    {ERR_EMPTY_FORM_PROPERTY, "a form property needs a name and a value",
+     "A property for the master form has an empty name or value. Give both, or leave the entry out."},
+    {ERR_POLICY_REFUSED, "the object property policy could not be used",
+     "The object property policy sent could not be installed (its text is the error's). The one installed before "
+     "stays. Send \"empty\" or a well-formed policy document."},
+    {ERR_POLICY_PARSE, "the object property policy could not be read",
+     "Why the policy could not be read: the parser's message, with its line. Correct the policy document."},
+    {ERR_SET_PROPERTY_FAILED, "the property could not be set",
+     "A property could not be set; the errors beside it say why (an unknown name, a value that does not convert or "
+     "fit). The object's other properties were still set."},
+    {ERR_EMPTY_DISPLAY_VALUE, "a property name and a display value are required",
+     "A display value has an empty property name or text. Give both; the other properties of the object are still "
+     "set."},
+    {ERR_DATASET_TYPE_NOT_FOUND, "no dataset type has that name",
+     "No dataset type has the name (the error is keyed by it). Ask with no name to list every type."},
+    {ERR_ID_VALIDATION_FAILED, "the identifiers could not be validated",
+     "The site's identifier validation failed for the input (an unknown item type, for one); it gets no output, so "
+     "later outputs move up. Check the item type, then ask again."},
+    {ERR_NO_SUCH_RELATION_TYPE, "no relation type has that name",
+     "No relation type has the name given. Use a relation type of the site (the object model lists them), or an "
+     "empty name for every type."},
+    {ERR_NO_RELATION_FILTERS, "no relation filters were given",
+     "A relation expansion was asked without relation filters. Give at least one filter (an empty relation name "
+     "matches every type)."},
+    {ERR_LOV_EMPTY_TYPE_NAME, "a type name is required",
+     "An input names no type, so its properties are not looked up. Give the type name."},
+    {ERR_LOV_EMPTY_PROPERTY_NAME, "a property name is required",
+     "An input lists an empty property name. Leave it out or name a property."},
+    {ERR_OPERATION_NOT_AVAILABLE, "the operation is not available",
+     "This build does not offer the operation. Use another operation for the task."},
+    {ERR_TOO_MANY_IDENTIFIERS, "too many identifiers requested (at most 10000 per input)",
+     "One input asked for more identifiers than one input may have. Ask in several inputs or requests."},
+    {ERR_OBJECT_NOT_LOADED, "the object could not be loaded",
+     "A valid uid whose object could not be loaded. Retry; if it persists the object is damaged: report it."},
+    {ERR_TOO_MANY_UIDS, "too many uids requested (at most 10000 per request)",
+     "More uids were asked for than one request may have; none were made. Ask in several requests."},
+    {ERR_NO_RELATION_TYPE, "no relation type was given, and no preference names one for the two types",
+     "An input left its relation type empty and no preference names one for the two objects' types (the message "
+     "names them). Name the relation type in the input."},
+    {ERR_NOTHING_TO_REUSE, "no dataset was made for this input to reuse",
+     "createDatasets reuses the dataset made for an input's client id (or, for an empty client id, the latest one "
+     "made), and there is none: no dataset was made yet, or its input failed and was rolled back. Give the input a "
+     "client id of its own to make a dataset."},
+    {ERR_NO_SUCH_UNIT, "no unit of measure has that name",
+     "createItems takes a unit by its symbol, and no unit has the one given (the message names it); the input made "
+     "nothing. Take a symbol from getItemCreationRelatedInfo, or leave the unit empty."},
+    {ERR_NO_SUCH_FORM_TYPE, "no form type has that name",
+     "An extended attributes entry names an objectType that is no form type at all (the message names it); the "
+     "input made nothing. Name the master form types of the item type (getItemCreationRelatedInfo lists them)."},
+    {ERR_EMPTY_LIST_VALUE, "an empty value between \"::\" separators would drop the values after it",
+     "A list property's form attribute holds an empty value before others (\"a::::b\", \"::a\"); the message names "
+     "the property, and nothing was stored. Leave out the empty value."},
+    {ERR_NOT_AN_ITEM, "the uid names no item",
+     "generateRevisionIds numbers the revisions of an item, and the uid given names no object or an object that "
+     "is not an item (the message names it). Send the item's uid, or the null reference for a new item."},
+    {ERR_INJECTED, "injected failure",
+     "A failure injected by a test of the platform. A client never meets it on a real site."},
+    {ERR_NO_SUCH_OBJECT, "no such object",
+     "A uid names no live object (unknown, or deleted). Use uids from recent replies; a deleted object's uid never "
+     "names an object again."},
+    {ERR_WRONG_CLASS, "object is not of the expected class",
+     "The object is of another class than the place allows (a dataset where a folder is needed, for one). Send an "
+     "object of the right class."},
+    {ERR_NO_SUCH_ATTRIBUTE, "no such attribute or property",
+     "The object's type has no property of that name (names compare exactly). Take names from the object model or "
+     "the type service."},
+    {ERR_BAD_VALUE, "value does not fit the property",
+     "A value does not convert to the property's type: a number must be the whole text (\"12abc\", \"1e999\" are "
+     "refused), a flag true or false, a date YYYY-MM-DD[THH:MM:SS], a reference a live object's uid. Send a value "
+     "of the property's type."},
+    {ERR_NOT_LOCKED, "object is not locked for change",
+     "An object was changed without being open for change. The operations open what they change, so a client "
+     "should not meet it: report it."},
+    {ERR_ALREADY_LOCKED, "object is locked by another session",
+     "Another session has the object open for change. Retry later."},
+    {ERR_NO_ACCESS, "access denied",
+     "The session's user may not do this to the object (the message says who, what and which object): writing, "
+     "relating to it as the primary and asking for a ticket to write its files need its owner or an "
+     "administration group's member, and nothing writes a read-only object. Log in as its owner, or ask its owner "
+     "to change ownership."},
+    {ERR_REFERENCED, "object is still referenced",
+     "The object is still referred to (the text names by what), so it is not deleted. Remove the reference, or "
+     "save or discard the referrer's pending change, then retry."},
+    {ERR_NAME_TOO_LONG, "name is too long",
+     "A name is longer than its limit (type, class, user, group and role names hold 32 bytes). Use a shorter name."},
+    {ERR_DUPLICATE, "an object with that identity already exists",
+     "An object with that identity exists already: a taken key value (an item id), an existing relation, an "
+     "existing revision identifier. Choose another value, or use the existing object."},
+    {ERR_NOT_FOUND, "not found",
+     "What was named does not exist (a type, an item, a preference or a folder entry, depending on the call; the "
+     "text says what). Check the name."},
+    {ERR_NO_MARKPOINT, "no such markpoint",
+     "An internal roll-back point is missing. A client should not meet it: report it."},
+    {ERR_BAD_ARGUMENT, "invalid argument",
+     "A value the call needs is empty or out of range (the text says which). Correct the request."},
+    {ERR_NOT_LOGGED_IN, "no session",
+     "No session is open: every operation but login and loginSSO needs one, and nothing was read, counted or "
+     "made. Log in first (\"Core-2006-03-Session\" login)."},
+    {ERR_WRONG_ARITY, "single value asked of an array property, or the reverse",
+     "A single value was sent for a list property, or several for a single one. Send as many values as the "
+     "property holds (the object model says which are lists)."},
+    {ERR_PROPERTY_READ_ONLY, "property is read-only",
+     "The property cannot be written by clients (set by the system, or closed by the site's rules). Leave it out."},
+    {ERR_STRING_TOO_LONG, "text is longer than the property allows",
+     "A text is longer than the property allows; limits count UTF-8 bytes, not characters, and nothing is cut. "
+     "Send a shorter text."},
+    {ERR_ARRAY_TOO_LONG, "more values than the property allows",
+     "More values than the list property holds. Send fewer."},
+    {ERR_TYPE_NOT_FOUND, "no such type",
+     "No type has the name given (names compare exactly). Take a type name from the object model."},
+    {ERR_NOT_A_RELATION_TYPE, "not a relation type",
+     "The name given as a relation type names another kind of type. Use a relation type."},
+    {ERR_READ_ONLY_OBJECT, "object is read-only",
+     "The object is read-only: nobody may change, lock, delete or give it away. Choose another object."},
+    {ERR_REQUIRED_VALUE, "a required property has no value",
+     "A required property would be left without a value on save. Give it a value."},
+    {ERR_NOT_IN_LOV, "value is not in the property's list of values",
+     "The value is not one of the property's exhaustive list of values. Send one of its values (getAttachedLOVs "
+     "names the list; its `lov_values` hold them)."},
+    {ERR_NAMING_RULE, "value does not match the naming rule",
+     "The value does not match the property's naming rule (a document's item id \"DOC-nnnn\", for one). Send a "
+     "matching value, or leave it empty for a generated one."},
+    {ERR_NOT_AN_ITEM_TYPE, "not an item type",
+     "The type named is not an item type. Name an item type (Item or one below it)."},
+    {ERR_NOT_A_FORM_TYPE, "not a form type",
+     "The type named is not a form type. Name a form type."},
+    {ERR_NO_OWNER_MEMBERSHIP, "the new owner is not an active member of the group",
+     "The new owner is not an active member of the new group. Choose a group the user is an active member of."},
+    {ERR_WRONG_REFERENCE_CLASS, "referenced object is not of the class the property allows",
+     "A reference names an object of a class the property does not take. Send an object of the class the property "
+     "refers to."},
+    {ERR_REMOTE_OBJECT, "object belongs to another data manager",
+     "The object is held by another site's data manager and cannot be changed here."},
+    {ERR_LOGIN_FAILED, "invalid user id or password",
+     "The user id or the password is wrong; which one is not told. Check both."},
+    {ERR_USER_INACTIVE, "user is inactive",
+     "The user is inactive and may not log in. An administrator must make the user active."},
+    {ERR_NOT_A_MEMBER, "user is not an active member of that group with that role",
+     "The user has no active membership in that group with that role. Ask getGroupMembership for the user's "
+     "memberships and choose one."},
+    {ERR_NO_SUCH_GROUP, "no such group",
+     "No group has that name. Check the name (exact)."},
+    {ERR_NO_SUCH_ROLE, "no such role",
+     "No role has that name. Check the name (exact)."},
+    {ERR_PREF_NOT_FOUND, "no such preference",
+     "No preference has that name in the scope searched. Check the name, or search the scope \"all\"."},
+    {ERR_PREF_ACCESS, "preference may not be written at that level",
+     "Only an administration group's member writes a preference at that level. Write it at the user level, or log "
+     "in to an administration group."},
+    {ERR_NOT_PRIVILEGED, "needs an administration group",
+     "The call needs a session in an administration group. Log in to one."},
+    {ERR_NO_SUCH_TOOL, "no such tool",
+     "No tool has that name. Check the name, or leave it empty for the dataset type's default."},
+    {ERR_NO_SUCH_REFERENCE, "no such named reference",
+     "The dataset type has no named reference of that name. Take reference names from getDatasetTypeInfo."},
+    {ERR_STRUCTURE_CYCLE, "the occurrence would make a revision its own ancestor",
+     "The occurrence would make a revision its own ancestor. Choose another parent or child."},
+    {ERR_FOLDER_CYCLE, "a folder cannot be put into itself or into a folder below it",
+     "A folder cannot go into itself or into a folder below it (the text names both). Choose another folder."},
+    {ERR_FOLDER_NOT_EMPTY, "a folder that holds entries is not deleted",
+     "Deleting a folder would leave its entries in no folder (the message names the folder and how many entries it "
+     "holds). Move or delete its entries first (moveToNewFolder, deleteRelations, deleteObjects)."},
+    {ERR_NOT_A_FILE, "not a file",
+     "A read ticket was asked for something that is not a live file. Send the uid of a dataset's file."},
+    {ERR_BAD_RECORD_COUNT, "the record count does not fit the records given",
+     "The platform got a file record count that does not fit its records. A client should not meet it: report it."},
+    {ERR_OBJECT_REFERENCE, "the named reference takes no files",
+     "The named reference holds objects, or nothing, not files. Take a reference that getDatasetTypeInfo lists "
+     "with a file format."},
+    {ERR_FILE_TYPE_MISMATCH, "the file type does not fit the reference's format",
+     "`isText` does not fit the reference's format (true exactly for TEXT). Set it as the format asks."},
+    {ERR_EXTENSION_MISMATCH, "the file's extension fits none of the reference's templates",
+     "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
+     "file."},
+    {ERR_BAD_FILE_NAME, "a file name has 1 to 256 characters",
+     "The file name is empty or longer than 256 characters. Send a name that fits."},
+    {ERR_NOT_A_DATASET, "not a dataset",
+     "The object a commit names is not a live dataset. Send the dataset's uid."},
+    {ERR_NO_VOLUME, "the site has no volume",
+     "The site has no volume to put files on. An administrator must add one."},
+    {ERR_BAD_TICKET, "no such write ticket, or it was used already or is out of time",
+     "The write ticket is unknown, spent by an earlier commit, or older than its hour. Ask getDatasetWriteTickets "
+     "for a new one."},
+    {ERR_TICKET_MISMATCH, "the ticket was issued for another dataset, version, reference or file",
+     "The ticket was issued for another dataset, version, reference or file name than the commit names. Commit "
+     "with the values the ticket was asked for."},
+    {ERR_FILE_EXISTS, "a file of that name is under that reference already",
+     "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name."},
+    {ERR_ALREADY_RESERVED, "the object is checked out already",
+     "The object is checked out already. Check it in or cancel the check-out first (only its holder may)."},
+    {ERR_NOT_RESERVED, "the object is not checked out",
+     "The object is not checked out. Nothing to check in or cancel."},
+    {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
+     "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
+     "changes the object, relates to it, checks it in or cancels the check-out; wait for the holder."},
+    {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
+     "The property is never answered (a user's password hash); the message names it. Leave it out of the request "
+     "and of the property policy."},
+    {ERR_RESERVED_NOT_DELETED, "a checked-out object is not deleted; check it in or cancel the check-out first",
+     "The object, or one that its deletion would take along (an item's revision), is checked out (the message "
+     "names it and its holder). Its holder checks it in or cancels the check-out, then delete it."},
+    {ERR_BAD_REQUEST, "the request document could not be read",
+     "The request document could not be read: not well-formed, a root element that is not the operation's request "
+     "type, an unknown attribute or element, or a value of the wrong form (the message gives the line). Correct "
+     "the document; nothing was done."},
+    {ERR_UNKNOWN_OPERATION, "the service has no such operation",
+     "The service has no operation of that name (names compare exactly). Take operation names from the operations "
+     "reference."},
+    {ERR_INTERNAL, "internal error",
+     "An unexpected failure inside the operation; what it did before is not undone. Report it with the request."},
 };
 
 constexpr bool codesAreUnique() {

@@ -8,7 +8,9 @@
 //
 // F(type, Name) is a plain field, O(type, Name) an optional one (with a flag
 // telling whether it is set), A(type, Stem) an array. Types are std::string,
-// int, bool, double or another wire type. See wire_io.hxx for the XML form.
+// int, bool, double or another wire type. See wire_io.hxx for the XML form;
+// `describeFields()` gives the same list as data, for generated references.
+#include "soa_framework/wire/field_description.hxx"
 #include "soa_framework/wire/handle.hxx"
 #include "soa_framework/wire/wire_io.hxx"
 
@@ -114,6 +116,11 @@
     if (m_##N##Set) VL_WIRE_CHILD_WITH(drainChild, N)
 #define VL_WIRE_DRAIN_CHILD_A(T, N) VL_WIRE_CHILD_WITH(drainEntries, N)
 
+// Describing: one entry per field, in declaration order.
+#define VL_WIRE_DESCRIBE_F(T, N) ::vl::wire::describeField<T>(#N, ::vl::wire::Presence::Always),
+#define VL_WIRE_DESCRIBE_O(T, N) ::vl::wire::describeField<T>(#N, ::vl::wire::Presence::Optional),
+#define VL_WIRE_DESCRIBE_A(T, N) ::vl::wire::describeField<T>(#N, ::vl::wire::Presence::Repeated),
+
 #define VL_WIRE_DECLARE(X)                                                                   \
     class X##Impl : public ::Velmora::Soa::Common::Xml::BaseObject {                          \
     public:                                                                                  \
@@ -138,6 +145,10 @@
     public:                                                                                  \
         using Impl = X##Impl;                                                                \
         static constexpr const char* typeName() { return #X; }                             \
+        /* The fields as the XML carries them (field_description.hxx). */                   \
+        static std::vector<::vl::wire::FieldDescription> describeFields() {                  \
+            return {VL_WIRE_FIELDS_##X(VL_WIRE_DESCRIBE_F, VL_WIRE_DESCRIBE_O, VL_WIRE_DESCRIBE_A)}; \
+        }                                                                                    \
         X() : ::Velmora::Soa::Common::Xml::Handle<X##Impl>(new X##Impl) {}                  \
         X(const X&) = default;                                                               \
         X& operator=(const X& other) {                                                       \
