@@ -1,7 +1,8 @@
 // What a deep copy makes of a revision's datasets, through revise and
 // saveAsNewItem: a "copy" rule gives the new revision a dataset holding
 // copies of the source's files, readable through read tickets; a
-// "reference" rule relates the source's dataset itself.
+// "reference" rule relates the source's dataset itself. A copied dataset is
+// new: its first version, in the source's format.
 #include "dm0603_ops_support.hxx"
 
 #include "ae/dataset.hxx"
@@ -45,6 +46,14 @@ std::string text(tag_t object, const char* attribute) {
     scoped_smptr<char> value;
     EXPECT_EQ(AOM_ask_value_string(object, attribute, &value), 0) << attribute;
     return value.get() ? value.get() : "";
+}
+
+int versionOf(tag_t dataset) {
+    tag_t anchor = 0;
+    int version = 0;
+    EXPECT_EQ(AOM_ask_value_tag(dataset, "rev_chain_anchor", &anchor), 0);
+    EXPECT_EQ(AOM_ask_value_int(anchor, "version", &version), 0);
+    return version;
 }
 
 tag_t volumeOf(tag_t file) {
@@ -108,6 +117,10 @@ TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShar
         const std::vector<tag_t> copies = secondaries(revision, "Requirement");
         ASSERT_EQ(copies.size(), 1u);
         ASSERT_NE(copies[0], source);
+        // A dataset of its own: its first version, in the source's format.
+        EXPECT_EQ(versionOf(copies[0]), 1);
+        EXPECT_EQ(text(copies[0], "format_used"), text(source, "format_used"));
+        EXPECT_FALSE(text(source, "format_used").empty());
         const std::vector<NamedFile> copied = filesOf(copies[0]);
         ASSERT_EQ(copied.size(), sourceFiles.size());
         std::string readInput = "<GetFileReadTicketsInput>";

@@ -438,13 +438,16 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
                 std::vector<tag_t> parts;  // made for the copy: they go with it if it fails
                 int rc = 0;
                 if (c.cls->isA("Dataset")) {
+                    // A new dataset, as one made by AE_create_dataset is: its
+                    // first version, in the source's format.
                     Object& anchor = create("RevisionAnchor");
                     initValue(anchor, "revisions", Slot::one<tag_t>(c.tag));
+                    initValue(anchor, "version", std::vector<int>{1});
                     unlock(anchor);
                     parts.push_back(anchor.tag);
                     initValue(*find(c.tag), "rev_chain_anchor", Slot::one<tag_t>(anchor.tag));
-                    initValue(*find(c.tag), "dataset_type",
-                              Slot::one<tag_t>(getTag(*find(secondary), "dataset_type")));
+                    for (const char* kept : {"dataset_type", "format_used", "qmpart_prepared"})
+                        initValue(*find(c.tag), kept, value(*find(secondary), attr(*find(secondary), kept)));
                     rc = copyDatasetFiles(secondary, c.tag, parts);
                 }
                 target = c.tag;
