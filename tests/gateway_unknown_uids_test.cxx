@@ -3,6 +3,7 @@
 // bounded by one request's worth.
 #include "dm0603_ops_support.hxx"
 
+#include "foundation/sanitizers.hxx"
 #include "pom/soa_view.hxx"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@ std::string uidFor(int request, int n) {
 }
 
 TEST_F(GatewayUnknownUids, RememberedOnlyForTheirOwnRequest) {
-    constexpr int kRequests = 100, kUids = 10000;
+    // Fewer requests under the sanitizers, where each costs many times more:
+    // a bound that holds for twenty holds for a hundred.
+    constexpr int kRequests = kAddressSanitizer ? 20 : 100, kUids = 10000;
     const std::string primary = dm0603::ref("primaryObject", dm0603::newFolder("a"));
     const std::string secondary = dm0603::ref("secondaryObject", dm0603::newFolder("b"));
     std::string first;

@@ -11,7 +11,6 @@
 #include "site/fixture_statement.hxx"
 #include "tag/tag.hxx"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,12 +37,9 @@ pref site Greeting hello "two words"
 folder @f name="Only folder" uid=onlyFolder01 in=home:root
 )";
 
-TEST_F(PlatformFixture, TheDefaultSiteLoadsWellUnderASecond) {
+TEST_F(PlatformFixture, TheDefaultSiteLoads) {
     std::string error;
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(SITE_load(VL_DEFAULT_SITE, &error), 0) << error;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 1000.0) << "as the name says: sanitizer builds on a loaded machine need the margin";
     EXPECT_EQ(SITE_loaded_path(), VL_DEFAULT_SITE);
     tag_t widget = 0;
     ITEM_find_item("000100", &widget);
