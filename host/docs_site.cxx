@@ -113,6 +113,9 @@ std::string classes() {
     for (const st::ClassDef* c : st::S().schema->order) {
         out << "#### " << c->name << "\n\n";
         out << (c->parent ? "Under " + code(c->parent->name) : std::string("The root class"));
+        tag_t own = st::typeOfClass(c);
+        const st::TypeDef* type = own ? typeOf(own) : nullptr;
+        const st::TypeDef* parent = type ? typeOf(type->parent) : nullptr;
         std::vector<std::string> rows;
         for (const st::AttrDef& a : c->attrs) {
             if (a.declaringClass != c->name) continue;
@@ -120,14 +123,16 @@ std::string classes() {
             if (a.key) notes.push_back("unique");
             if (a.required) notes.push_back("required");
             if (a.backRef) notes.push_back("kept by the platform; not a referencer");
+            if (type) {
+                auto property = type->propertyByName.find(a.name);
+                if (property != type->propertyByName.end() && descriptor(property->second).m_secret)
+                    notes.push_back("never answered (990140)");
+            }
             rows.push_back("| " + code(a.name) + " | " + valueText(a.type, a.arraySize, a.maxLength, a.refClass) +
                            " | " + (a.system ? "no" : "yes") + " | " + dash(joined(notes)) + " |");
         }
         // Properties computed on reading, which the class's own type adds to
         // its parent's.
-        tag_t own = st::typeOfClass(c);
-        const st::TypeDef* type = own ? typeOf(own) : nullptr;
-        const st::TypeDef* parent = type ? typeOf(type->parent) : nullptr;
         if (type && type->name == c->name)
             for (tag_t d : type->properties) {
                 const PropertyDescriptor& p = descriptor(d);

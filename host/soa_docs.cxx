@@ -255,6 +255,19 @@ CodeUse codeUse(const std::vector<Page>& pages) {
     return use;
 }
 
+// The operations that list a code, by link; a code that all but a few list
+// (990015, no session) names the few instead.
+std::string listedBy(const Page& page, const std::vector<const Operation*>& users) {
+    std::vector<const Operation*> others;
+    for (const Operation& op : vl::docs::operations())
+        if (std::find(users.begin(), users.end(), &op) == users.end()) others.push_back(&op);
+    const bool fewOthers = others.size() <= 3 && users.size() > others.size();
+    std::string out;
+    for (const Operation* op : fewOthers ? others : users) out += (out.empty() ? "" : ", ") + operationLink(page, *op);
+    if (!fewOthers) return out.empty() ? "—" : out;
+    return others.empty() ? "every operation" : "every operation but " + out;
+}
+
 std::string errorReference(const Page& page, const CodeUse& use) {
     struct Group {
         const char* title;
@@ -279,12 +292,10 @@ std::string errorReference(const Page& page, const CodeUse& use) {
                         " has no advice: say what it means and what a client can do");
                 continue;
             }
-            std::string users;
             auto it = use.find(e->code);
-            if (it != use.end())
-                for (const Operation* op : it->second) users += (users.empty() ? "" : ", ") + operationLink(page, *op);
+            const std::string users = listedBy(page, it != use.end() ? it->second : std::vector<const Operation*>{});
             rows += "| <a id=\"" + anchorOf(e->code) + "\"></a>" + std::to_string(e->code) + " | " + cell(e->text) +
-                    " | " + cell(e->advice) + " | " + (users.empty() ? "—" : users) + " |\n";
+                    " | " + cell(e->advice) + " | " + users + " |\n";
         }
         if (rows.empty()) continue;
         out += std::string(out.empty() ? "" : "\n") + "### " + g.title + "\n\n";
