@@ -14,6 +14,8 @@
 #include "foundation/error_codes.hxx"
 #include "gateway/login.hxx"
 #include "pom/pom.hxx"
+#include "pom/test_seams.hxx"
+#include "ps/ps.hxx"
 #include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
 #include "soa_server/utils.hxx"
@@ -147,6 +149,54 @@ TEST_F(ReservationRule, OnlyTheHolderChangesAndNobodyDeletesUntilItIsGivenBack) 
                 ASSERT_EQ(POM_roll_to_markpoint(mark, &changed), 0);
                 ASSERT_EQ(POM_forget_markpoint(mark), 0);
             }
+        }
+    }
+}
+
+// What joins or leaves a held item or revision changes it too: a new
+// revision of the item, the deletion of one of its revisions, a use of the
+// revision in a structure. Refused to all but the holder.
+TEST_F(ReservationRule, WhatJoinsOrLeavesAHeldObjectChangesIt) {
+    const struct {
+        const char* name;
+        bool holdItem;  // else the revision is held
+        std::function<int(const Held&, tag_t revB)> run;
+    } calls[] = {
+        {"revise a revision of the item", true,
+         [](const Held& h, tag_t) {
+             tag_t made = 0;
+             return ITEM_copy_rev(h.rev, "C", &made);
+         }},
+        {"delete a revision of the item", true, [](const Held&, tag_t revB) { return AOM_delete(revB); }},
+        {"use the revision in a structure", false,
+         [](const Held& h, tag_t) {
+             tag_t widget = 0, occurrence = 0;
+             EXPECT_EQ(ITEM_find_item("000100", &widget), 0);
+             return PS_create_occurrence(h.rev, widget, &occurrence);
+         }},
+    };
+    for (const auto& c : calls) {
+        for (const bool holder : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (holder ? ", by alice (holder)" : ", by admin"));
+            vl::test::useDefaultSite();
+            const Held h = makeHeld();
+            tag_t revB = 0;
+            ASSERT_EQ(ITEM_copy_rev(h.rev, "B", &revB), 0);
+            ASSERT_EQ(AOM_save(revB), 0);
+            ASSERT_EQ(AOM_refresh(revB, 0), 0);
+            ASSERT_EQ(RES_checkout(c.holdItem ? h.item : h.rev, "", "", "", 2), 0);
+            holder ? asAlice() : asAdmin();
+            ERROR_store_clear();
+            const std::string before = STORE_dump();
+            const int rc = c.run(h, revB);
+            if (holder) {
+                EXPECT_EQ(rc, 0) << lastMessage();
+            } else {
+                EXPECT_EQ(rc, ERR_RESERVED_BY_OTHER);
+                EXPECT_EQ(STORE_dump(), before) << "a refused call changes nothing";
+                EXPECT_NE(lastMessage().find(" is checked out by alice"), std::string::npos) << lastMessage();
+            }
+            for (tag_t t : LOCKS_held()) AOM_refresh(t, 0);
         }
     }
 }

@@ -229,6 +229,9 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
         }
         if (int rc = refuseSavedReferences(*x, in)) return rc;
     }
+    // Those lists are the holders' own: a held item loses no revision.
+    for (auto& [h, e] : unlist)
+        if (int rc = checkChange(*find(h), Change::Modify)) return rc;
     for (auto& [h, e] : unlist) {
         Object* holder = find(h);
         const char* list = holder->cls->isA("Item") ? "revision_list" : "revisions";
