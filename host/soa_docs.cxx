@@ -700,7 +700,25 @@ std::string firstDifference(const std::string& printed, const std::string& actua
            "\n    now:     " + (i < b.size() ? b[i] : "(nothing)");
 }
 
-void examples(std::vector<Page>& pages, const std::string& gateway, unsigned jobs, bool record) {
+// The digests of the site's password hashes (the text after each hash's
+// last '$'): no reply may carry one.
+std::vector<std::string> passwordDigests(const fs::path& site) {
+    std::ifstream in(site);
+    if (!in) throw std::runtime_error("cannot read " + site.string());
+    std::vector<std::string> digests;
+    const std::string key = "password=\"";
+    for (std::string line; std::getline(in, line);)
+        if (const std::size_t at = line.find(key); at != std::string::npos) {
+            const std::size_t end = line.find('"', at + key.size());
+            const std::string hash = line.substr(at + key.size(), end - at - key.size());
+            if (const std::size_t dollar = hash.rfind('$'); dollar != std::string::npos && dollar + 1 < hash.size())
+                digests.push_back(hash.substr(dollar + 1));
+        }
+    return digests;
+}
+
+void examples(std::vector<Page>& pages, const std::string& gateway, unsigned jobs, bool record,
+              const std::vector<std::string>& secrets) {
     std::vector<Example> all;
     for (Page& page : pages)
         for (Example& e : examplesOf(page)) all.push_back(std::move(e));
@@ -709,6 +727,8 @@ void examples(std::vector<Page>& pages, const std::string& gateway, unsigned job
     for (const Example& e : all) {
         if (e.status != 0) failure(where(e) + ": the gateway stopped (status " + std::to_string(e.status) + "):\n" + e.output);
         checkShapes(e, answered);
+        for (const std::string& secret : secrets)
+            if (e.output.find(secret) != std::string::npos) failure(where(e) + ": a reply carries a password hash");
         const std::string now = pretty(e.output);
         const std::string printed =
             e.hasReply ? joinLines(e.page->lines, e.replyOpen + 1, e.replyClose) : std::string();
@@ -792,7 +812,8 @@ int main(int argc, char** argv) {
                     failure(part + " differs from what soa-docs writes (build/soa-docs --write writes it)");
         }
         if (mode == "--examples" || mode == "--record" || mode == "--update")
-            examples(pages, gateway, jobs, mode != "--examples");
+            examples(pages, gateway, jobs, mode != "--examples",
+                     passwordDigests(fs::path(source) / "site" / "default.site"));
         if (mode != "--check" && mode != "--examples")
             for (const Page& page : pages)
                 if (page.changed) {
