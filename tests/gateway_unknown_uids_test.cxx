@@ -3,7 +3,7 @@
 // bounded by one request's worth.
 #include "dm0603_ops_support.hxx"
 
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include <gtest/gtest.h>
 

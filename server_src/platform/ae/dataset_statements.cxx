@@ -13,6 +13,7 @@ namespace {
 
 using namespace site;
 using namespace store;
+using namespace propdesc;
 
 void doTool(Args& a, Fixture& f) {
     std::string name = a.word(0, "tool name");

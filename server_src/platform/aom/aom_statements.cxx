@@ -18,6 +18,7 @@ namespace {
 
 using namespace site;
 using namespace store;
+using namespace propdesc;
 
 void doType(Args& a, Fixture& f) {
     std::string name = a.word(0, "type name");

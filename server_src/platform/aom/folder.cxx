@@ -2,8 +2,8 @@
 
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
-#include "propdesc/business_types.hxx"
 #include "pom/test_seams.hxx"
+#include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

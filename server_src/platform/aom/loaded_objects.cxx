@@ -8,6 +8,7 @@
 #include "propdesc/business_types.hxx"
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

@@ -8,6 +8,7 @@
 namespace vl::platform {
 
 using namespace store;
+using namespace propdesc;
 
 int OBJ_create_workspace_object(const std::string& typeName, const std::string& name, tag_t* object) {
     VL_ENTER("OBJ_create_workspace_object", 0);

@@ -690,8 +690,6 @@ std::string displayString(tag_t tag);  // "object_string" of an object: its uid 
 // from a static initialiser); the nearest class that has a name rule wins.
 using DisplayName = std::string (*)(const Object& o);
 bool registerDisplayName(const char* className, DisplayName name);
-std::string formatDate(const date_s& d);
-bool parseDate(const std::string& text, date_s* out);
 
 // --- seams ---
 // Every platform entry point calls this first: it logs the call and uses up an

@@ -2,6 +2,7 @@
 // call log, and STORE_dump (the whole store as text, domains included).
 #include "pom/test_seams.hxx"
 
+#include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-namespace vl::platform::store {
+namespace vl::platform::propdesc {
+
+using namespace store;
 
 namespace {
 
@@ -343,4 +345,4 @@ tag_t nameFieldOf(std::string_view type, std::string_view property) {
 }
 
 
-}  // namespace vl::platform::store
+}  // namespace vl::platform::propdesc

@@ -14,6 +14,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 void PropertyDescriptor::setReadWrite() {
     noteTypeEdit();

@@ -1,6 +1,6 @@
 // What the SOA server library reads of the store: uids, object summaries and
 // property reads through descriptors.
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include "foundation/error_codes.hxx"
 #include "pom/store.hxx"
@@ -9,6 +9,7 @@
 #include <span>
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace vl::platform {
 

@@ -4,8 +4,8 @@
 #include "kernel/session_state.hxx"
 #include "pom/pom.hxx"
 #include "pom/store.hxx"
-#include "propdesc/business_types.hxx"
 #include "pom/test_seams.hxx"
+#include "propdesc/business_types.hxx"
 #include "sa/local_site.hxx"
 #include "sm/sm.hxx"
 
@@ -13,6 +13,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

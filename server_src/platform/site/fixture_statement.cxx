@@ -12,6 +12,7 @@
 namespace vl::platform::site {
 
 using namespace store;
+using namespace propdesc;
 
 void bad(const std::string& why) { throw LoadError(why); }
 

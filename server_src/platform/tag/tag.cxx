@@ -6,6 +6,7 @@
 #include "tag/pom_tag.hxx"
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 int Tag::isValid(unsigned int tag) { return find(tag) ? 0 : 1; }
 
