@@ -1,7 +1,11 @@
 #include "docs_site.hxx"
 
 #include "aom/aom_state.hxx"
+#include "pom/display_names.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <algorithm>

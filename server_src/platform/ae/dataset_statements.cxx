@@ -4,6 +4,9 @@
 #include "ae/dataset_statements.hxx"
 
 #include "ae/dataset.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 
 #include <algorithm>
 

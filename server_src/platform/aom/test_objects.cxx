@@ -2,7 +2,11 @@
 #include "aom/test_objects.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 namespace vl::platform {

@@ -3,6 +3,15 @@
 #include "propdesc/business_types.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/type_knowledge.hxx"
+#include "pom/values.hxx"
 
 #include <algorithm>
 

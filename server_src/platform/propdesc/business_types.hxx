@@ -3,7 +3,12 @@
 // that shape them (property rules, naming rules and name fields, pseudo-folder
 // properties): the store's BusinessTypes domain, and the property values read
 // and written through descriptors.
+#include "pom/extension.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/string_map.hxx"
 #include "propdesc/property_descriptor.hxx"
 
 #include <cstdint>

@@ -2,6 +2,15 @@
 #include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/number_text.hxx"
+#include "pom/display_names.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <cerrno>

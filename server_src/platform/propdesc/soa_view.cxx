@@ -3,7 +3,15 @@
 #include "propdesc/soa_view.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/display_names.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/identity.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/uids.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <span>

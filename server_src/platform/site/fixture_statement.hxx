@@ -6,7 +6,8 @@
 // (`<domain>/*_statements.cxx`); site/site_loader.cxx reads the lines, keeps
 // the order rules and looks each keyword up in those lists.
 #include "kernel/session_state.hxx"
-#include "pom/store.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <functional>

@@ -1,7 +1,12 @@
 #include "tag/tag.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "tag/pom_tag.hxx"
 
