@@ -17,6 +17,11 @@
 #include <span>
 #include <string_view>
 
+// Hidden: the library's own files call them directly, not through the
+// dynamic linker's table, and the compiler may inline them where they are
+// defined, as it may a file's own helpers.
+#pragma GCC visibility push(hidden)
+
 namespace vl::platform::store {
 
 // Those a change of one value calls are defined here, inline: the write
@@ -181,3 +186,5 @@ void removeObject(Store& s, const Object& o);
 TypeKnowledge& typeKnowledge();
 
 }  // namespace vl::platform::store
+
+#pragma GCC visibility pop
