@@ -5,8 +5,8 @@
 // outside the measure.
 #include "aom/item.hxx"
 #include "gateway/vl_service_manager.hxx"
-#include "pom/soa_view.hxx"
 #include "pom/test_seams.hxx"
+#include "propdesc/soa_view.hxx"
 #include "ps/ps.hxx"
 #include "sm/sm.hxx"
 

@@ -3,8 +3,8 @@
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "pom/pom.hxx"
-#include "pom/soa_view.hxx"
 #include "pom/test_seams.hxx"
+#include "propdesc/soa_view.hxx"
 #include "sm/sm.hxx"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,11 @@
 #include "docs_site.hxx"
 
 #include "aom/aom_state.hxx"
+#include "pom/display_names.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <algorithm>
@@ -15,6 +19,7 @@ namespace vl::docs {
 namespace {
 
 namespace st = vl::platform::store;
+namespace pd = vl::platform::propdesc;
 
 // A table cell: no line breaks, no column separators.
 std::string cell(std::string_view text) {
@@ -91,31 +96,31 @@ std::string valueText(PROP_value_type_e type, int arraySize, int maxLength, cons
     return value;
 }
 
-const st::TypeDef* typeOf(tag_t tag) { return st::typeDef(tag); }
+const pd::TypeDef* typeOf(tag_t tag) { return pd::typeDef(tag); }
 
 std::string typeName(tag_t tag) {
-    const st::TypeDef* t = typeOf(tag);
+    const pd::TypeDef* t = typeOf(tag);
     return t ? t->name : std::string();
 }
 
 // Business types in the order they were made.
-std::vector<const st::TypeDef*> types() {
-    std::vector<const st::TypeDef*> out;
-    for (const auto& [tag, type] : st::businessTypes().types) out.push_back(&type);
+std::vector<const pd::TypeDef*> types() {
+    std::vector<const pd::TypeDef*> out;
+    for (const auto& [tag, type] : pd::businessTypes().types) out.push_back(&type);
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->tag < b->tag; });
     return out;
 }
 
-const PropertyDescriptor& descriptor(tag_t tag) { return st::businessTypes().descriptors.at(tag); }
+const PropertyDescriptor& descriptor(tag_t tag) { return pd::businessTypes().descriptors.at(tag); }
 
 std::string classes() {
     std::ostringstream out;
     for (const st::ClassDef* c : st::S().schema->order) {
         out << "#### " << c->name << "\n\n";
         out << (c->parent ? "Under " + code(c->parent->name) : std::string("The root class"));
-        tag_t own = st::typeOfClass(c);
-        const st::TypeDef* type = own ? typeOf(own) : nullptr;
-        const st::TypeDef* parent = type ? typeOf(type->parent) : nullptr;
+        tag_t own = pd::typeOfClass(c);
+        const pd::TypeDef* type = own ? typeOf(own) : nullptr;
+        const pd::TypeDef* parent = type ? typeOf(type->parent) : nullptr;
         std::vector<std::string> rows;
         for (const st::AttrDef& a : c->attrs) {
             if (a.declaringClass != c->name) continue;
@@ -156,12 +161,12 @@ std::string classes() {
     return out.str();
 }
 
-bool isClassType(const st::TypeDef& t) { return t.cls && t.cls->name == t.name; }
+bool isClassType(const pd::TypeDef& t) { return t.cls && t.cls->name == t.name; }
 
 std::string businessTypes() {
     std::ostringstream out;
     out << "| type | parent type | class | display name |\n|---|---|---|---|\n";
-    for (const st::TypeDef* t : types()) {
+    for (const pd::TypeDef* t : types()) {
         if (isClassType(*t) || t->cls->isA("Relation") || t->datasetType) continue;
         out << "| " << code(t->name) << " | " << code(typeName(t->parent)) << " | " << code(t->cls->name) << " | "
             << cell(t->displayName) << " |\n";
@@ -172,7 +177,7 @@ std::string businessTypes() {
 std::string itemTypes() {
     std::ostringstream out;
     out << "| item type | revision type | master form type | revision master form type |\n|---|---|---|---|\n";
-    for (const st::TypeDef* t : types()) {
+    for (const pd::TypeDef* t : types()) {
         if (t->revisionType.empty()) continue;
         out << "| " << code(t->name) << " | " << code(t->revisionType) << " | " << dash(code(t->masterFormType))
             << " | " << dash(code(t->revMasterFormType)) << " |\n";
@@ -183,7 +188,7 @@ std::string itemTypes() {
 std::string relationTypes() {
     std::ostringstream out;
     out << "| relation type | display name |\n|---|---|\n";
-    for (const st::TypeDef* t : types()) {
+    for (const pd::TypeDef* t : types()) {
         if (!t->cls->isA("Relation") || t->name == "Relation") continue;
         out << "| " << code(t->name) << " | " << cell(t->displayName) << " |\n";
     }
@@ -200,7 +205,7 @@ std::string datasetTypes() {
     std::ostringstream out;
     out << "| dataset type | display name | tools | default tool | named references (format, file templates) |\n"
            "|---|---|---|---|---|\n";
-    for (const st::TypeDef* t : types()) {
+    for (const pd::TypeDef* t : types()) {
         if (!t->datasetType) continue;
         const st::Object& d = object(t->datasetType);
         std::vector<std::string> names = st::getStrings(d, "ref_names");
@@ -276,7 +281,7 @@ std::string listsOfValues() {
 std::string propertyRules() {
     std::ostringstream out;
     out << "| type | property | settings |\n|---|---|---|\n";
-    for (const auto& [key, rule] : st::businessTypes().propRules) {
+    for (const auto& [key, rule] : pd::businessTypes().propRules) {
         std::vector<std::string> settings;
         auto flag = [&](const char* name, const std::optional<bool>& value) {
             if (value) settings.push_back(std::string(name) + (*value ? " on" : " off"));

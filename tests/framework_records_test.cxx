@@ -3,7 +3,7 @@
 #include "aom/folder.hxx"
 #include "aom/item.hxx"
 #include "aom/loaded_objects.hxx"
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 #include "soa_framework/skeleton/pipeline.hxx"
 #include "soa_server/service_manager.hxx"
 #include "support/service_test.hxx"

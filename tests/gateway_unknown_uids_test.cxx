@@ -4,7 +4,7 @@
 #include "dm0603_ops_support.hxx"
 
 #include "foundation/sanitizers.hxx"
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include <gtest/gtest.h>
 

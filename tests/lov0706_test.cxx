@@ -7,8 +7,8 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
-#include "pom/soa_view.hxx"
 #include "propdesc/property_descriptor.hxx"
+#include "propdesc/soa_view.hxx"
 #include "soa_common/monitor.hxx"
 #include "soa_server/iiop_skeleton.hxx"
 #include "soa_services/core/skeletons/core/_2007_06/lov/lov_skeleton.hxx"

@@ -6,8 +6,10 @@
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/objects.hxx"
 #include "pom/pom.hxx"
-#include "pom/store.hxx"
+#include "pom/referencers.hxx"
+#include "pom/values.hxx"
 #include "platform_test_support.hxx"
 
 #include <algorithm>

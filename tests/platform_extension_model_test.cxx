@@ -4,8 +4,12 @@
 // clone, and forget per-request records. After every step each domain must
 // hold what the model says, whether or not a reset touched it.
 #include "platform_test_support.hxx"
-#include "pom/soa_view.hxx"
+#include "pom/extension.hxx"
+#include "pom/fixture_reset.hxx"
+#include "pom/journal.hxx"
+#include "pom/markpoints.hxx"
 #include "pom/store.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include <array>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "kernel/pref.hxx"
 #include "kernel/session.hxx"
 #include "platform_test_support.hxx"
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 #include "sa/sa.hxx"
 #include "site/fixture_statement.hxx"
 #include "tag/tag.hxx"

@@ -2,8 +2,9 @@
 // number, the store must be the one the load made, to the last index entry.
 #include "aom/aom.hxx"
 #include "aom/item.hxx"
-#include "pom/store.hxx"
+#include "pom/objects.hxx"
 #include "pom/test_seams.hxx"
+#include "pom/values.hxx"
 #include "platform_test_support.hxx"
 #include "support/request_seeds.hxx"
 #include "support/service_test.hxx"

@@ -10,9 +10,18 @@
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "aom/grm.hxx"
+#include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
 #include "pom/pom.hxx"
+#include "pom/referencers.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "platform_test_support.hxx"
 
@@ -135,7 +144,7 @@ std::string valueText(const Value& v) {
                     if constexpr (std::is_same_v<E, std::string>)
                         out << '"' << vec[i] << '"';
                     else if constexpr (std::is_same_v<E, date_s>)
-                        out << store::formatDate(vec[i]);
+                        out << formatDate(vec[i]);
                     else if constexpr (std::is_same_v<E, char>)
                         out << static_cast<int>(vec[i]);
                     else
@@ -215,8 +224,8 @@ Value savedValue(const store::Object& o, int i) {
 
 std::vector<int> requiredAttributes(tag_t type) {
     std::vector<int> out;
-    if (const store::TypeDef* td = store::typeDef(type))
-        for (tag_t d : td->requiredAttributes) out.push_back(store::businessTypes().descriptors.at(d).m_attr);
+    if (const propdesc::TypeDef* td = propdesc::typeDef(type))
+        for (tag_t d : td->requiredAttributes) out.push_back(propdesc::businessTypes().descriptors.at(d).m_attr);
     return out;
 }
 
@@ -455,7 +464,7 @@ private:
         const tag_t a = s.a >= 0 ? m_made.at(s.a) : 0, b = s.b >= 0 ? m_made.at(s.b) : 0;
         switch (s.kind) {
         case Kind::Make: {
-            const store::TypeDef* td = store::typeNamed(s.name);
+            const propdesc::TypeDef* td = propdesc::typeNamed(s.name);
             store::Object& o = store::create(td->cls, td->tag);
             track(o.tag, fresh(td->cls, td->tag));
             return 0;
@@ -506,7 +515,7 @@ private:
             tag_t relation = 0;
             const int rc = GRM_create_relation(a, b, m_link, 0, &relation);
             if (!rc) {
-                Thing thing = fresh(store::typeDef(m_link)->cls, m_link);
+                Thing thing = fresh(propdesc::typeDef(m_link)->cls, m_link);
                 thing.now[thing.cls->attr("primary_object")] = std::vector<tag_t>{a};
                 thing.now[thing.cls->attr("secondary_object")] = std::vector<tag_t>{b};
                 thing.saved = thing.now;

@@ -6,7 +6,7 @@
 #include "foundation/error_codes.hxx"
 #include "gateway/login.hxx"
 #include "platform_test_support.hxx"
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 #include "ps/ps.hxx"
 #include "tag/tag.hxx"
 

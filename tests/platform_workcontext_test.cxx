@@ -3,7 +3,8 @@
 #include "platform_test_support.hxx"
 
 #include "kernel/session.hxx"
-#include "pom/store.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 
 #include <gtest/gtest.h>
 

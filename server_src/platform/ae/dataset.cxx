@@ -1,7 +1,16 @@
 #include "ae/dataset.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/display_names.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/keys.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -9,6 +18,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

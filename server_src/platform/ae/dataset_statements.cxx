@@ -4,6 +4,9 @@
 #include "ae/dataset_statements.hxx"
 
 #include "ae/dataset.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 
 #include <algorithm>
 
@@ -13,6 +16,7 @@ namespace {
 
 using namespace site;
 using namespace store;
+using namespace propdesc;
 
 void doTool(Args& a, Fixture& f) {
     std::string name = a.word(0, "tool name");

@@ -2,7 +2,18 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/vl_string.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/keys.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -17,6 +28,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What the application object model keeps beside the objects: the
 // client-server update list with its switches and the event service's flag,
 // and the fixture's deep-copy rules and file-held form types.
-#include "pom/store.hxx"
+#include "pom/extension.hxx"
 
 #include <set>
 #include <string>

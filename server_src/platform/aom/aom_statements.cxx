@@ -10,6 +10,12 @@
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "sm/sm.hxx"
 
 namespace vl::platform::aom {
@@ -18,6 +24,7 @@ namespace {
 
 using namespace site;
 using namespace store;
+using namespace propdesc;
 
 void doType(Args& a, Fixture& f) {
     std::string name = a.word(0, "type name");

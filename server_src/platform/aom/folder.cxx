@@ -1,9 +1,16 @@
 #include "aom/folder.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
 #include "pom/store.hxx"
-#include "propdesc/business_types.hxx"
 #include "pom/test_seams.hxx"
+#include "pom/values.hxx"
+#include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
 #include <algorithm>
@@ -15,6 +22,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

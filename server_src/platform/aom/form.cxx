@@ -2,7 +2,13 @@
 
 #include "aom/aom_state.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -10,6 +16,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace vl::platform::aom {
 

@@ -4,7 +4,17 @@
 #include "aom/form.hxx"
 #include "filetickets/file_tickets.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -12,6 +22,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

@@ -4,10 +4,15 @@
 
 #include "aom/aom.hxx"
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/display_names.hxx"
+#include "pom/entry.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

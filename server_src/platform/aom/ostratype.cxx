@@ -2,6 +2,10 @@
 
 #include "aom/aom_state.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
 #include "pom/store.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
@@ -10,6 +14,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

@@ -2,12 +2,17 @@
 #include "aom/test_objects.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 namespace vl::platform {
 
 using namespace store;
+using namespace propdesc;
 
 int OBJ_create_workspace_object(const std::string& typeName, const std::string& name, tag_t* object) {
     VL_ENTER("OBJ_create_workspace_object", 0);

@@ -1,7 +1,9 @@
 #include "classification/icsico.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/objects.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -10,6 +12,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

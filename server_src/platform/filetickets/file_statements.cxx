@@ -4,6 +4,9 @@
 
 #include "filetickets/file_tickets.hxx"
 #include "filetickets/transient_volume.hxx"
+#include "pom/objects.hxx"
+#include "pom/store.hxx"
+#include "pom/values.hxx"
 
 namespace vl::platform::filetickets {
 

@@ -3,7 +3,19 @@
 
 #include "foundation/error_codes.hxx"
 #include "kernel/session_state.hxx"
+#include "pom/clock.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
+#include "pom/saves.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 
 #include <sodium.h>
 

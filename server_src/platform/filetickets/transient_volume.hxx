@@ -1,6 +1,6 @@
 #pragma once
 // The root of the transient volume file tickets point into ("NONE": none).
-#include "pom/store.hxx"
+#include "pom/extension.hxx"
 
 #include <string>
 

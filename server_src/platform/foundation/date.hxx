@@ -1,6 +1,7 @@
 #pragma once
 // Foundation date: a calendar date and time, convertible to the platform's
-// date record. A default date is the null date.
+// date record, and the one text form the platform reads and writes. A default
+// date is the null date.
 #include "pom/pom_types.hxx"
 
 #include <string>
@@ -19,3 +20,13 @@ public:
 private:
     date_s m_date;
 };
+
+namespace vl::platform {
+
+// "YYYY-MM-DDTHH:MM:SS" (UTC); "" for the null date.
+std::string formatDate(const date_s& d);
+// "YYYY-MM-DDTHH:MM:SS" or "YYYY-MM-DD" alone, a date that exists; false
+// (and `out` left as it was) for anything else.
+bool parseDate(const std::string& text, date_s* out);
+
+}  // namespace vl::platform

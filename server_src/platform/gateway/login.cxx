@@ -2,9 +2,14 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/ifail.hxx"
-#include "pom/store.hxx"
-#include "sa/sa.hxx"
 #include "kernel/session_state.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
+#include "sa/sa.hxx"
 
 #include <sodium.h>
 

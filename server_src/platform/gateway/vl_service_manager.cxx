@@ -3,8 +3,9 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "kernel/session.hxx"
-#include "pom/soa_view.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/objects.hxx"
+#include "propdesc/soa_view.hxx"
 #include "soa_common/exception_mapper.hxx"
 #include "soa_common/monitor.hxx"
 

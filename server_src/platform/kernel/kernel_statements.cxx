@@ -5,6 +5,9 @@
 
 #include "kernel/preferences.hxx"
 #include "kernel/switches.hxx"
+#include "pom/objects.hxx"
+#include "pom/store.hxx"
+#include "pom/values.hxx"
 
 namespace vl::platform::kernel {
 

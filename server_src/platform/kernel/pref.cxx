@@ -3,6 +3,11 @@
 #include "foundation/error_codes.hxx"
 #include "kernel/preferences.hxx"
 #include "kernel/session_state.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/identity.hxx"
+#include "pom/journal.hxx"
 #include "pom/store.hxx"
 #include "sm/sm.hxx"
 

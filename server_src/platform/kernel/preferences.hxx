@@ -1,7 +1,7 @@
 #pragma once
 // The preferences the store keeps, at site level by name and at group, role
 // and user level by (owner, name).
-#include "pom/store.hxx"
+#include "pom/extension.hxx"
 
 #include <map>
 #include <string>

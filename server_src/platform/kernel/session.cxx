@@ -2,9 +2,12 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
-#include "pom/store.hxx"
 #include "kernel/session_state.hxx"
 #include "kernel/switches.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
+#include "pom/store.hxx"
 
 using namespace vl::platform;
 using namespace vl::platform::store;

@@ -4,6 +4,7 @@
 // bypass, as the kernel's store state; and the whole session as one value
 // for the code that puts one in place or takes one back.
 #include "kernel/pref.hxx"
+#include "pom/extension.hxx"
 #include "pom/store.hxx"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The kernel's switches as the fixture set them: the logs, the modes the
 // server reports, and the module number.
+#include "pom/extension.hxx"
 #include "pom/store.hxx"
 
 #include <string>

@@ -2,7 +2,16 @@
 #include "pom/pom.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
+#include "pom/markpoints.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
+#include "pom/schema.hxx"
 #include "pom/store.hxx"
+#include "pom/uids.hxx"
+#include "pom/values.hxx"
 #include "sm/sm.hxx"
 
 #include <algorithm>

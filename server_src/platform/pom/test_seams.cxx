@@ -2,8 +2,20 @@
 // call log, and STORE_dump (the whole store as text, domains included).
 #include "pom/test_seams.hxx"
 
+#include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/clock.hxx"
+#include "pom/entry.hxx"
+#include "pom/extension.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/markpoints.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/tag_counts.hxx"
 
 #include <algorithm>
 #include <cstdio>

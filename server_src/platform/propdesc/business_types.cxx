@@ -3,10 +3,21 @@
 #include "propdesc/business_types.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/type_knowledge.hxx"
+#include "pom/values.hxx"
 
 #include <algorithm>
 
-namespace vl::platform::store {
+namespace vl::platform::propdesc {
+
+using namespace store;
 
 namespace {
 
@@ -343,4 +354,4 @@ tag_t nameFieldOf(std::string_view type, std::string_view property) {
 }
 
 
-}  // namespace vl::platform::store
+}  // namespace vl::platform::propdesc

@@ -3,7 +3,12 @@
 // that shape them (property rules, naming rules and name fields, pseudo-folder
 // properties): the store's BusinessTypes domain, and the property values read
 // and written through descriptors.
+#include "pom/extension.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/string_map.hxx"
 #include "propdesc/property_descriptor.hxx"
 
 #include <cstdint>
@@ -17,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace vl::platform::store {
+namespace vl::platform::propdesc {
 
 // Per business type.
 struct TypeDef {
@@ -25,13 +30,13 @@ struct TypeDef {
     std::string name;
     // The name as a stored value, made once: the object_type of every
     // object of the type shares its block.
-    mutable Slot nameValue;
+    mutable store::Slot nameValue;
     tag_t parent = 0;
-    const ClassDef* cls = nullptr;
+    const store::ClassDef* cls = nullptr;
     std::string displayName;
     std::vector<tag_t> properties;  // descriptor tags, in order
     std::vector<tag_t> requiredAttributes;  // those of required attributes, checked on save
-    StringMap<tag_t> propertyByName;
+    store::StringMap<tag_t> propertyByName;
     // Item types.
     std::string revisionType, masterFormType, revMasterFormType;
     // Dataset types: the DatasetType object.
@@ -48,36 +53,37 @@ struct PropRuleDef {
     bool operator==(const PropRuleDef&) const = default;
 };
 
-struct BusinessTypes final : Extension {
+struct BusinessTypes final : store::Extension {
     static constexpr const char* kName = "business-types";
     std::unordered_map<tag_t, TypeDef> types;
-    StringMap<tag_t> typeByName;
-    std::unordered_map<const ClassDef*, tag_t> typeOfClass;
+    store::StringMap<tag_t> typeByName;
+    std::unordered_map<const store::ClassDef*, tag_t> typeOfClass;
     std::unordered_map<tag_t, PropertyDescriptor> descriptors;
     // Counts the changes of types and descriptors (see noteTypeEdit).
     std::uint64_t typeEdits = 0;
 
     std::map<std::pair<std::string, std::string>, PropRuleDef> propRules;  // (type, property)
     std::map<std::string, tag_t> namingRules;                              // name -> NameRule object
-    std::map<std::pair<std::string, std::string>, tag_t, NamePairLess> nameFields;  // (type, property) -> NameField
+    // (type, property) -> NameField
+    std::map<std::pair<std::string, std::string>, tag_t, store::NamePairLess> nameFields;
     std::set<std::pair<std::string, std::string>> pseudoFolderProps;   // (type, property)
     std::map<std::pair<tag_t, std::string>, tag_t> pseudoFolders;      // (object, property)
-    std::unique_ptr<Extension> clone() const override { return std::make_unique<BusinessTypes>(*this); }
+    std::unique_ptr<store::Extension> clone() const override { return std::make_unique<BusinessTypes>(*this); }
     // Types and descriptors only when an edit was noted; the rules where they differ.
-    bool restore(const Extension& fixture) override;
+    bool restore(const store::Extension& fixture) override;
     std::string dump() const override;
 };
 
-[[gnu::always_inline]] inline BusinessTypes& businessTypes() { return extension<BusinessTypes>(); }
+[[gnu::always_inline]] inline BusinessTypes& businessTypes() { return store::extension<BusinessTypes>(); }
 // A change of the current store's types or descriptors.
 void noteTypeEdit();
 
 const TypeDef* typeDef(tag_t type);
 const TypeDef* typeNamed(std::string_view name);
-tag_t typeOfClass(const ClassDef* cls);
+tag_t typeOfClass(const store::ClassDef* cls);
 bool typeIsA(tag_t type, std::string_view ancestorName);
 // Descriptor of a property of the object's type, or null.
-PropertyDescriptor* descriptorOf(const Object& o, std::string_view name);
+PropertyDescriptor* descriptorOf(const store::Object& o, std::string_view name);
 PropertyDescriptor* descriptorOfType(tag_t type, std::string_view name);
 // Builds (again) the descriptors of every type from classes, rules and
 // relation types.
@@ -85,19 +91,19 @@ void buildDescriptors();
 void buildDescriptorsOf(tag_t type);
 // A new business type (object and definition) with its descriptors; 0 or a
 // stored code (name over 32 characters, taken, no class).
-int makeType(const std::string& name, const ClassDef* cls, tag_t parent, const std::string& displayName,
+int makeType(const std::string& name, const store::ClassDef* cls, tag_t parent, const std::string& displayName,
              tag_t* type);
 
 // --- property values (attribute, runtime and relation properties alike) ---
-Value propertyValue(const Object& o, const PropertyDescriptor& d);
+store::Value propertyValue(const store::Object& o, const PropertyDescriptor& d);
 // Each element as text (references as uids; null single values give none).
-std::vector<std::string> valueTexts(const Value& v, PROP_value_type_e type);
+std::vector<std::string> valueTexts(const store::Value& v, PROP_value_type_e type);
 // The display text: elements joined by ",", references by display string,
 // logicals "True"/"False", dates formatted.
-std::string displayText(const Value& v, PROP_value_type_e type);
+std::string displayText(const store::Value& v, PROP_value_type_e type);
 // Parses texts into a value of the descriptor's type (references by uid);
 // ERR_BAD_VALUE stored for a text that does not parse.
-int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out);
+int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, store::Value* out);
 // Reference texts as a client may give them: a uid, or the display text
 // getProperties shows, when exactly one object of the property's list of
 // values (or, where the list does not bind, of its class) shows it; such a
@@ -110,16 +116,16 @@ int checkMaxLength(const PropertyDescriptor* d, std::string_view text);
 // Checks and stores a value of an attribute property: privilege, read-only
 // object, modifiable descriptor, arity, lengths, list of values, reference
 // classes, naming rule, and the reference or text check a domain registered.
-int writeProperty(Object& o, const PropertyDescriptor& d, Value v, bool single);
-int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single);
+int writeProperty(store::Object& o, const PropertyDescriptor& d, store::Value v, bool single);
+int writeProperty(store::Object& o, const PropertyDescriptor& d, store::Slot v, bool single);
 // writeProperty of the held list with t at its end, without copying the
 // list: the same checks, errors, saved value and journal.
-int appendToProperty(Object& o, const PropertyDescriptor& d, tag_t t);
+int appendToProperty(store::Object& o, const PropertyDescriptor& d, tag_t t);
 // A domain's rule for what may enter one reference attribute of its class
 // (a folder's contents): given the object written and the references a write
 // adds to what it holds, 0 or a stored code. The store knows no domain; the
 // domain registers its rule at load time, from a static initialiser.
-using ReferenceCheck = int (*)(const Object& o, std::span<const tag_t> added);
+using ReferenceCheck = int (*)(const store::Object& o, std::span<const tag_t> added);
 bool registerReferenceCheck(const char* className, const char* attrName, ReferenceCheck check);
 // A property a domain computes on read (who holds a reservation): a
 // read-only runtime property of every type whose class is or derives from
@@ -130,12 +136,12 @@ struct ComputedProperty {
     const char* name;
     PROP_value_type_e valueType;
     const char* refClass;  // typed references: the class they name
-    Value (*value)(const Object& o);
+    store::Value (*value)(const store::Object& o);
 };
 bool registerComputedProperty(const ComputedProperty& property);
 // The value of the registered computed property of that name for the
 // object; the empty value of the type when none applies.
-Value computedValue(const Object& o, std::string_view name, PROP_value_type_e type);
+store::Value computedValue(const store::Object& o, std::string_view name, PROP_value_type_e type);
 // A domain's rule for the texts one string attribute of its class may hold
 // (an item's id), registered the same way: given the descriptor written and
 // one text the write stores, 0 or a stored code.
@@ -150,4 +156,4 @@ std::vector<tag_t> relationsOf(tag_t object, bool asPrimary, tag_t relationType)
 // The NameField object of (type, property), or 0.
 tag_t nameFieldOf(std::string_view type, std::string_view property);
 
-}  // namespace vl::platform::store
+}  // namespace vl::platform::propdesc

@@ -5,7 +5,14 @@
 #include "aom/aom.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/vl_string.hxx"
-#include "pom/store.hxx"
+#include "pom/display_names.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/keys.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -14,6 +21,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 void PropertyDescriptor::setReadWrite() {
     noteTypeEdit();

@@ -2,6 +2,10 @@
 // checked against the types and lists declared before them.
 #include "propdesc/property_statements.hxx"
 
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/values.hxx"
 #include "propdesc/property_descriptor.hxx"
 
 namespace vl::platform::propdesc {

@@ -1,6 +1,16 @@
 // Reading, formatting, parsing and checked writing of property values.
+#include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/number_text.hxx"
+#include "pom/display_names.hxx"
+#include "pom/errors.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/objects.hxx"
+#include "pom/referencers.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <cerrno>
@@ -16,7 +26,9 @@ std::string tagToUid(unsigned int tag);
 bool NAMING_check(const std::string& typeName, const std::string& propertyName, const std::string& value);
 }  // namespace vl::platform
 
-namespace vl::platform::store {
+namespace vl::platform::propdesc {
+
+using namespace store;
 
 namespace {
 
@@ -436,4 +448,4 @@ int appendToProperty(Object& o, const PropertyDescriptor& d, tag_t t) {
     return insertTag(o, d.m_attr, -1, t);
 }
 
-}  // namespace vl::platform::store
+}  // namespace vl::platform::propdesc

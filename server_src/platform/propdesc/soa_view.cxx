@@ -1,14 +1,23 @@
 // What the SOA server library reads of the store: uids, object summaries and
 // property reads through descriptors.
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/display_names.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/identity.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/uids.hxx"
 #include "propdesc/business_types.hxx"
 
 #include <span>
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace vl::platform {
 

@@ -3,6 +3,7 @@
 #include "ps/ps_statements.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/objects.hxx"
 #include "ps/ps.hxx"
 
 namespace vl::platform::ps {

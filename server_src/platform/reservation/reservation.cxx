@@ -1,7 +1,18 @@
 #include "reservation/reservation.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "pom/clock.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/guards.hxx"
+#include "pom/identity.hxx"
+#include "pom/journal.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "pom/slot.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -11,6 +22,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

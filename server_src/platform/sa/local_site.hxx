@@ -1,6 +1,6 @@
 #pragma once
 // The local site: the Site object the fixture marked local (or its first).
-#include "pom/store.hxx"
+#include "pom/extension.hxx"
 
 #include <string>
 

@@ -2,10 +2,19 @@
 
 #include "foundation/error_codes.hxx"
 #include "kernel/session_state.hxx"
+#include "pom/display_names.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
+#include "pom/journal.hxx"
+#include "pom/keys.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
 #include "pom/pom.hxx"
 #include "pom/store.hxx"
-#include "propdesc/business_types.hxx"
 #include "pom/test_seams.hxx"
+#include "pom/values.hxx"
+#include "propdesc/business_types.hxx"
 #include "sa/local_site.hxx"
 #include "sm/sm.hxx"
 
@@ -13,6 +22,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

@@ -3,8 +3,11 @@
 // default group, and a password only as a libsodium hash.
 #include "sa/sa_statements.hxx"
 
-#include "sa/sa.hxx"
+#include "pom/objects.hxx"
+#include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "sa/local_site.hxx"
+#include "sa/sa.hxx"
 
 #include <sodium.h>
 

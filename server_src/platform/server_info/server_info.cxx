@@ -1,7 +1,7 @@
 #include "server_info/server_info.hxx"
 
 #include "kernel/switches.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
 
 #include <cstdlib>
 #include <string>

@@ -5,6 +5,12 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/vl_string.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
+#include "pom/saves.hxx"
+#include "pom/schema.hxx"
+#include "pom/store.hxx"
+#include "pom/values.hxx"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,6 +18,7 @@
 namespace vl::platform::site {
 
 using namespace store;
+using namespace propdesc;
 
 void bad(const std::string& why) { throw LoadError(why); }
 

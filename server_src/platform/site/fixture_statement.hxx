@@ -5,9 +5,10 @@
 // and value types. Each domain folder lists its own statements
 // (`<domain>/*_statements.cxx`); site/site_loader.cxx reads the lines, keeps
 // the order rules and looks each keyword up in those lists.
-#include "pom/store.hxx"
-#include "propdesc/business_types.hxx"
 #include "kernel/session_state.hxx"
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
+#include "propdesc/business_types.hxx"
 
 #include <functional>
 #include <map>
@@ -111,7 +112,7 @@ public:
     bool typesReady();
 
     const store::ClassDef* classOf(const std::string& name) const;
-    const store::TypeDef* typeOf(const std::string& name) const;
+    const propdesc::TypeDef* typeOf(const std::string& name) const;
     // A business type, its name checked.
     tag_t newType(const std::string& name, const store::ClassDef* cls, tag_t parent, const std::string& display);
     // An object of a class the platform keeps for itself (tools, users, rules).

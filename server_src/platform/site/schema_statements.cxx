@@ -1,6 +1,8 @@
 // Classes and attributes go into the schema the loader holds while it loads
 // (the store gets it read-only); a class's own type waits in the fixture
 // until the class of types is complete.
+#include "pom/objects.hxx"
+#include "pom/schema.hxx"
 #include "site/schema_statements.hxx"
 
 namespace vl::platform::site {

@@ -2,7 +2,7 @@
 
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
-#include "pom/soa_view.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include <utility>
 

@@ -1,11 +1,17 @@
 #include "tag/tag.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "pom/store.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
+#include "pom/loaded.hxx"
+#include "pom/objects.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "tag/pom_tag.hxx"
 
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 int Tag::isValid(unsigned int tag) { return find(tag) ? 0 : 1; }
 

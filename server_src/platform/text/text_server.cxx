@@ -1,8 +1,9 @@
 #include "text/text_server.hxx"
 
+#include "pom/entry.hxx"
 #include "pom/store.hxx"
-#include "text/text_state.hxx"
 #include "sm/sm.hxx"
+#include "text/text_state.hxx"
 
 using namespace vl::platform::store;
 

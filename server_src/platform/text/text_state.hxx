@@ -1,6 +1,6 @@
 #pragma once
 // The texts of the text server, by key, as the fixture gave them.
-#include "pom/store.hxx"
+#include "pom/extension.hxx"
 
 #include <map>
 #include <string>

@@ -1,6 +1,7 @@
 // The text statement: a later text of a key replaces an earlier one.
 #include "text/text_statements.hxx"
 
+#include "pom/store.hxx"
 #include "text/text_state.hxx"
 
 namespace vl::platform::text {

@@ -2,7 +2,14 @@
 
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/display_names.hxx"
+#include "pom/entry.hxx"
+#include "pom/errors.hxx"
+#include "pom/extension.hxx"
+#include "pom/keys.hxx"
+#include "pom/objects.hxx"
 #include "pom/store.hxx"
+#include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
@@ -13,6 +20,7 @@
 
 using namespace vl::platform;
 using namespace vl::platform::store;
+using namespace vl::platform::propdesc;
 
 namespace {
 

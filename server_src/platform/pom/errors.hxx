@@ -1,0 +1,36 @@
+#pragma once
+// Storing a failure: the code, with a text that names the value, the rule and the object.
+#include "pom/objects.hxx"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vl::platform::store {
+
+// Stores (severity 3) and returns the code.
+int fail(int code, const std::string& text = std::string());
+// The same with the code's own text followed by ": detail" (the code's text
+// alone when the detail is empty).
+int failAbout(int code, const std::string& detail);
+// Refusals whose text says what was wrong and the rule it met, so that a
+// client reading the message needs no second request to learn why.
+// ERR_STRING_TOO_LONG: "object_name is 129 bytes; at most 128".
+int failTooLong(std::string_view property, std::size_t bytes, int max);
+// ERR_ARRAY_TOO_LONG: "check_values has 5 values; at most 4".
+int failTooMany(std::string_view property, std::size_t count, int max);
+// ERR_WRONG_REFERENCE_CLASS: "reviewer must name a User, not an Item".
+int failReferenceClass(std::string_view property, std::string_view wanted, const Object& given);
+// ERR_NO_ACCESS naming who was refused what on which object (privilege as
+// AM_check_privilege names it: "WRITE", "DELETE", "CHANGE_OWNER").
+int failNoAccess(const Object& o, std::string_view privilege = "WRITE");
+// The text of that refusal: "Bob (bob) may not change Manual (QX2...)", or
+// "Manual (QX2...) is read-only".
+std::string refusalText(const Object& o, std::string_view privilege);
+// How a message names an object: its object_string and uid, or the uid alone
+// when that is all it shows.
+std::string labelOf(const Object& o);
+// A noun with its indefinite article: "a User", "an Item".
+std::string withArticle(std::string_view noun);
+
+}  // namespace vl::platform::store

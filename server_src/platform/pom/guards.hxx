@@ -1,0 +1,25 @@
+#pragma once
+// Guards: the say a domain has on changes of the objects it guards.
+#include "pom/objects.hxx"
+
+namespace vl::platform::store {
+
+// A domain may refuse changes of objects it guards (a reservation: only its
+// holder changes the object, nobody deletes it). lock and save ask it;
+// platform calls that change an object without a lock (writes, relations,
+// ownership) and deletions ask it through checkChange. The core names no
+// domain: each registers its check at load time, from a static initialiser.
+enum class Change { Modify, Delete };
+using ChangeCheck = int (*)(const Object& o, Change change);  // 0, or a stored code
+bool registerChangeCheck(ChangeCheck check);
+// A domain starts or stops guarding the object (journalled, like a lock).
+void guard(Object& o);
+void unguard(Object& o);
+int askChangeChecks(const Object& o, Change change);
+// 0, or the stored code of the first domain check that refuses the change;
+// none while a fixture loads.
+[[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {
+    return o.guards ? askChangeChecks(o, change) : 0;
+}
+
+}  // namespace vl::platform::store
