@@ -9,6 +9,7 @@
 #include "foundation/error_store.hxx"
 #include "pom/pom.hxx"
 #include "pom/test_seams.hxx"
+#include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
 #include "soa_services/core/skeletons/core/_2006_03/filemanagement/filemanagement_skeleton.hxx"
 #include "sm/scoped_smptr.hxx"
@@ -390,19 +391,24 @@ TEST_F(Fm0603Test, ADatasetWithNoFilesAndOneThatCannotBeLoaded) {
 
 // Only who may write a dataset is given tickets to write it: anyone else is
 // refused under the dataset, and no ticket is issued that someone else could
-// spend.
+// spend. While the dataset is checked out, only its holder may write it.
 TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
     struct Case {
         const char* who;
         const char* user;  // logged in first; null: the site's administrator
         bool readOnly;
+        const char* holder;  // who holds the dataset checked out, if anyone
         bool granted;
+        const char* refusal;  // what the refusal says of the dataset
     };
     const Case cases[] = {
-        {"the administrator", nullptr, false, true},
-        {"the owner", "alice", false, true},
-        {"another user", "bob", false, false},
-        {"anyone, of a read-only dataset", nullptr, true, false},
+        {"the administrator", nullptr, false, nullptr, true, nullptr},
+        {"the owner", "alice", false, nullptr, true, nullptr},
+        {"another user", "bob", false, nullptr, false, "may not change Widget manual (dsWidgetManual)"},
+        {"anyone, of a read-only dataset", nullptr, true, nullptr, false, "Widget manual (dsWidgetManual) is read-only"},
+        {"the owner, while the administrator holds it", "alice", false, "admin", false,
+         "Widget manual (dsWidgetManual) is checked out by admin"},
+        {"the holder", nullptr, false, "admin", true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -415,6 +421,11 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
         }
         if (c.readOnly) {
             ASSERT_EQ(P::OBJ_set_read_only(tagOf(kManual), true), 0);
+        }
+        if (c.holder) {
+            tag_t holder = 0;
+            ASSERT_EQ(SA_find_user(c.holder, &holder), 0);
+            ASSERT_EQ(P::RES_checkout_as(tagOf(kManual), holder, "", ""), 0);
         }
         const std::size_t held = P::TICKET_held();
         Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({{kManual, false, {{"f", "notes.txt", "Text", true}}}})));
@@ -430,7 +441,7 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
             EXPECT_EQ(r.errors()[0].uid, kManual);
             EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-            EXPECT_NE(r.text.find("Widget manual (dsWidgetManual)"), std::string::npos) << r.text;
+            EXPECT_NE(r.text.find(c.refusal), std::string::npos) << r.text;
             EXPECT_EQ(P::TICKET_held(), held) << "no ticket issued";
         }
     }

@@ -350,10 +350,11 @@ TEST_F(Res0603Reserved, AnotherUsersChangesAreRefused) {
     } rows[] = {
         {"rename", "Core-2007-01-DataManagement", "setProperties", setProperty(h.rev, "object_name", "Renamed"), h.rev,
          P::ERR_RESERVED_BY_OTHER},
+        // Refused by its privilege check, unkeyed as that check's refusals are.
         {"rename by display value", kService, "setDisplayProperties",
          "<SetDisplayPropertiesInput>" + refUid("object", h.rev) +
              "<attribute key=\"object_name\" value=\"Renamed\"/></SetDisplayPropertiesInput>",
-         h.rev, P::ERR_RESERVED_BY_OTHER},
+         "", P::ERR_NOT_MODIFIABLE},
         {"relate to it", kService, "createRelations",
          "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" + refUid("primaryObject", h.rev) +
              refUid("secondaryObject", h.note) + refUid("userData", "") + "</input></CreateRelationsInput>",
@@ -382,6 +383,10 @@ TEST_F(Res0603Reserved, AnotherUsersChangesAreRefused) {
     }
     EXPECT_EQ(name(h.rev), "Held part");
     EXPECT_EQ(history({h.rev})[0].events.size(), 1u);
+    // What getProperties says the administrator may change: nothing of it.
+    const std::string read = invoke(kService, "getProperties", propertiesOf(h.rev, {"object_name"}));
+    EXPECT_NE(read.find("modifiable=\"false\""), std::string::npos) << read;
+    EXPECT_EQ(read.find("modifiable=\"true\""), std::string::npos) << read;
 }
 
 // alice works on as before, but deletes neither the revision nor its item

@@ -143,8 +143,9 @@ struct ErrorText {
 inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NOT_MODIFIABLE, "container is not modifiable",
      "The session's user may not write that object (a container, a parent or an object to change): only its owner "
-     "and an administration group's members may, and nobody writes a read-only object. Log in as its owner, or "
-     "pick an object the user owns."},
+     "and an administration group's members may, while it is checked out only its holder, and nobody writes a "
+     "read-only object (the message, where there is one, says which). Log in as its owner, wait for the holder's "
+     "check-in, or pick an object the user owns."},
     {ERR_INVALID_TAG, "invalid tag",
      "A uid names no object the operation can use: it is empty, unknown, deleted, or of the wrong kind for its "
      "place. Send the uid of a live object of the kind asked for, as a reply gave it."},
@@ -289,7 +290,7 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NO_ACCESS, "access denied",
      "The session's user may not do this to the object (the message says who, what and which object): writing, "
      "relating to it as the primary and asking for a ticket to write its files need its owner or an "
-     "administration group's member, and nothing writes a read-only object. Log in as its owner, or ask its owner "
+     "administration group's member (while it is checked out, its holder), and nothing writes a read-only object. Log in as its owner, or ask its owner "
      "to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to (the text names by what), so it is not deleted. Remove the reference, or "

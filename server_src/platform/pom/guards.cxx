@@ -1,6 +1,7 @@
 // Guards: the domains' checks of changes, and guarding an object.
 #include "pom/guards.hxx"
 
+#include "foundation/error_store.hxx"
 #include "pom/journal.hxx"
 #include "pom/store.hxx"
 
@@ -31,6 +32,19 @@ void unguard(Object& o) {
     if (!o.guards) return;
     touch(o);
     --o.guards;
+}
+
+bool mayChange(const Object& o, Change change, std::string* why) {
+    const int rc = checkChange(o, change);
+    if (!rc) return true;
+    if (why) {
+        int count = 0;
+        const char* const* texts = nullptr;
+        ERROR_store_ask(&count, nullptr, nullptr, &texts);
+        *why = count ? texts[count - 1] : std::string();
+    }
+    ERROR_store_forget_last_error(rc);
+    return false;
 }
 
 int askChangeChecks(const Object& o, Change change) {

@@ -2,6 +2,8 @@
 // Guards: the say a domain has on changes of the objects it guards.
 #include "pom/objects.hxx"
 
+#include <string>
+
 namespace vl::platform::store {
 
 // A domain may refuse changes of objects it guards (a reservation: only its
@@ -21,5 +23,9 @@ int askChangeChecks(const Object& o, Change change);
 [[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {
     return o.guards ? askChangeChecks(o, change) : 0;
 }
+// The same as a question, storing nothing: whether the domains let the
+// session make the change, and, when not, in `why` the refusal's text (for
+// privilege checks and their refusal texts).
+bool mayChange(const Object& o, Change change, std::string* why = nullptr);
 
 }  // namespace vl::platform::store

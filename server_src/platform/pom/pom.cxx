@@ -4,6 +4,7 @@
 #include "foundation/error_codes.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
+#include "pom/guards.hxx"
 #include "pom/identity.hxx"
 #include "pom/markpoints.hxx"
 #include "pom/objects.hxx"
@@ -210,7 +211,9 @@ int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
     if (p == "READ")
         g = S().identity.loggedIn;
     else if (p == "WRITE" || p == "DELETE" || p == "CHANGE_OWNER")
-        g = canWrite(*o);
+        // Ownership, then the domains' say: a checked-out object is
+        // another user's to change, and nobody's to delete.
+        g = canWrite(*o) && mayChange(*o, p == "DELETE" ? Change::Delete : Change::Modify);
     else
         return fail(ERR_BAD_ARGUMENT, "unknown privilege " + p);
     if (granted) *granted = g;
@@ -219,7 +222,11 @@ int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
 
 std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege) {
     const Object* o = find(object);
-    return o ? refusalText(*o, privilege ? privilege : "") : std::string();
+    if (!o) return {};
+    const std::string_view p = privilege ? privilege : "";
+    std::string why;
+    if (canWrite(*o) && !mayChange(*o, p == "DELETE" ? Change::Delete : Change::Modify, &why)) return why;
+    return refusalText(*o, p);
 }
 
 int TAG_ask_dm_of_tag(tag_t object) {

@@ -54,12 +54,14 @@ int POM_site_id(int* siteId);
 
 // --- privileges: "READ", "WRITE", "DELETE", "CHANGE_OWNER" ---
 // WRITE/DELETE/CHANGE_OWNER are granted when the object is not read-only and
-// the session's user owns it, or the session runs in a privileged group.
+// the session's user owns it, or the session runs in a privileged group, and
+// no domain refuses the change (another user's check-out; for DELETE, any).
 int AM_check_privilege(tag_t object, const char* privilege, bool* granted);
 namespace vl::platform {
 // Why a privilege is refused, for the text of a refusal: who may not do what
 // to which object ("Bob (bob) may not change Manual (QX2...)", "Manual
-// (QX2...) is read-only"); empty for no live object.
+// (QX2...) is read-only", "Manual (QX2...) is checked out by alice"); empty
+// for no live object.
 std::string AM_refusal_text(tag_t object, const char* privilege);
 }  // namespace vl::platform
 

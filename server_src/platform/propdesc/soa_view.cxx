@@ -6,6 +6,7 @@
 #include "pom/display_names.hxx"
 #include "pom/errors.hxx"
 #include "pom/extension.hxx"
+#include "pom/guards.hxx"
 #include "pom/identity.hxx"
 #include "pom/objects.hxx"
 #include "pom/schema.hxx"
@@ -173,7 +174,7 @@ int PropertyReader::read(unsigned int tag, const std::string& name, PropertyRead
             m_privilegeAsked = true;
         }
         m_writableTag = tag;
-        m_writable = canWrite(*o, m_privileged);
+        m_writable = canWrite(*o, m_privileged) && mayChange(*o, Change::Modify);
     }
     out->modifiable = d->isModifiable() && m_writable;
     // The display text is the texts joined, but for references and logicals.

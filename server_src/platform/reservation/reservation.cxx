@@ -119,7 +119,7 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
 }
 
 // "X is checked out by alice": what a refusal tells of the reservation.
-std::string heldBy(const Object& o, tag_t user) { return o.uid + " is checked out by " + userId(user); }
+std::string heldBy(const Object& o, tag_t user) { return labelOf(o) + " is checked out by " + userId(user); }
 
 int checkOut(tag_t object, tag_t user, const std::string& comment, const std::string& changeId) {
     if (state().held.count(object)) return failAbout(ERR_ALREADY_RESERVED, find(object)->uid);
