@@ -43,7 +43,7 @@ void GoneUids::unindex(std::size_t i) {
 
 void GoneUids::add(tag_t tag, const Uid& uid) {
     erase(tag);
-    const tag_t was = m_byUid.find(TagHash::hashOf(uid), [&](tag_t i) { return m_entries[i - 1].uid == uid; });
+    const tag_t was = m_byUid.find(TagHash::hashOf(uid), [&](tag_t i) { return m_entries[i - 1].uid.view() == uid; });
     if (was) {
         m_byUid.erase(TagHash::hashOf(uid), was);
         m_entries[was - 1].byUid = false;

@@ -104,7 +104,8 @@ std::string BusinessTypes::dump() const {
                         std::to_string(d.m_required) + std::to_string(d.m_enabled) +
                         std::to_string(d.m_modifiable) + std::to_string(d.m_displayable) + " " +
                         std::to_string(d.m_lov) + " " + dumpStrings(d.m_initial) + " " + std::to_string(d.m_attr) +
-                        " " + std::to_string(d.m_relationType));    std::string out = joinSorted(std::move(lines));
+                        " " + std::to_string(d.m_relationType));
+    std::string out = joinSorted(std::move(lines));
     auto line = [&](const std::string& l) { out.append(l).push_back('\n'); };
     for (const auto& [key, r] : s.propRules) {
         auto flag = [](const std::optional<bool>& b) { return b ? std::to_string(*b) : std::string("-"); };
