@@ -1,3 +1,4 @@
+// The store's process pool of small blocks.
 #include "pom/pool.hxx"
 
 #include "foundation/size_pool.hxx"

@@ -1,3 +1,4 @@
+// Slot: one value of an attribute, in one word or one shared block.
 #include "pom/slot.hxx"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TagCounts: counts in place or in a block with holes.
 #include "pom/tag_counts.hxx"
 
 #include "pom/pool.hxx"

@@ -1,4 +1,5 @@
 #pragma once
+// TagCounts: tags in creation order, each with a count.
 #include "pom/pom_types.hxx"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// TagHash: open addressing, linear probing, backward-shift removal.
 #include "pom/tag_hash.hxx"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// TagHash: tags found by a hash of what they hold.
 #include "pom/pom_types.hxx"
 
 #include <cstdint>

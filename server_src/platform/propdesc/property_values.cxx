@@ -12,6 +12,8 @@
 #include "pom/slot.hxx"
 #include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
+#include "propdesc/property_descriptor.hxx"
+#include "propdesc/soa_view.hxx"
 
 #include <cerrno>
 #include <cmath>
@@ -19,12 +21,6 @@
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
-
-namespace vl::platform {
-unsigned int uidToTag(const std::string& uid);
-std::string tagToUid(unsigned int tag);
-bool NAMING_check(const std::string& typeName, const std::string& propertyName, const std::string& value);
-}  // namespace vl::platform
 
 namespace vl::platform::propdesc {
 
