@@ -25,8 +25,7 @@ namespace {
 int needWritableDataset(tag_t dataset, Object** out) {
     if (int rc = need(dataset, "Dataset", out)) return rc;
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
-    if (!canWrite(**out)) return failNoAccess(**out);
-    return checkChange(**out, Change::Modify);
+    return checkWrite(**out);
 }
 
 tag_t defaultToolOf(const Object& type) {

@@ -285,8 +285,7 @@ int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     if (int rc = need(user, "User", nullptr)) return rc;
     if (int rc = need(group, "Group", nullptr)) return rc;
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return failNoAccess(*o, "CHANGE_OWNER");
-    if (int rc = checkChange(*o, Change::Modify)) return rc;
+    if (int rc = checkWrite(*o, "CHANGE_OWNER")) return rc;
     bool member = false;
     for (tag_t m : instancesOf("GroupMember")) {
         const Object* gm = find(m);

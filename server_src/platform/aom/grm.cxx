@@ -88,10 +88,9 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     // A relation is an object of its own, owned by its creator, but relating
     // changes what the primary holds: only who may change the primary (its
     // owner, an administrator) relates to it, as with a container or a
-    // folder's contents. The site loader may relate anything.
-    if (!canWrite(*p)) return failNoAccess(*p);
-    // Relating to a checked-out object changes it: only its holder may.
-    if (int rc = checkChange(*p, Change::Modify)) return rc;
+    // folder's contents, and of a checked-out primary only its holder. The
+    // site loader may relate anything.
+    if (int rc = checkWrite(*p)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
     Object& r = create(td->cls, td->tag);

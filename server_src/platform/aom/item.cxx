@@ -331,9 +331,8 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     Object* item = find(getTag(*src, "items_tag"));
     if (!item) return fail(ERR_INVALID_TAG, "the revision has no item");
     if (item->readOnly) return fail(ERR_READ_ONLY_OBJECT, item->uid);
-    if (!canWrite(*item)) return failNoAccess(*item);
     // A new revision joins the item's list: a change of the item.
-    if (int rc = checkChange(*item, Change::Modify)) return rc;
+    if (int rc = checkWrite(*item)) return rc;
     std::string revId = newRevId ? newRevId : "";
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
     if (int rc = checkUsable("item_revision_id", revId)) return rc;

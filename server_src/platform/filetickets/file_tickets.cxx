@@ -429,8 +429,7 @@ int FileTickets::commitDatasetFiles(unsigned int dataset, bool createNewVersion,
     Object* d = find(dataset);
     if (!d || !d->cls->isA("Dataset")) return failAbout(ERR_NOT_A_DATASET, d ? d->uid.str() : std::string());
     if (d->readOnly) return failAbout(ERR_READ_ONLY_OBJECT, d->uid);
-    if (!canWrite(*d)) return failNoAccess(*d);
-    if (int rc = checkChange(*d, Change::Modify)) return rc;
+    if (int rc = checkWrite(*d)) return rc;
     const tag_t volume = kernel::sessionState().volume;
     if (!find(volume)) return fail(ERR_NO_VOLUME);
     if (count < 0 || (count > 0 && !records)) return fail(ERR_BAD_RECORD_COUNT);

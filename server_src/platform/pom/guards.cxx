@@ -2,6 +2,8 @@
 #include "pom/guards.hxx"
 
 #include "foundation/error_store.hxx"
+#include "pom/errors.hxx"
+#include "pom/identity.hxx"
 #include "pom/journal.hxx"
 #include "pom/store.hxx"
 
@@ -45,6 +47,11 @@ bool mayChange(const Object& o, Change change, std::string* why) {
     }
     ERROR_store_forget_last_error(rc);
     return false;
+}
+
+int checkWrite(const Object& o, std::string_view privilege) {
+    if (!canWrite(o)) return failNoAccess(o, privilege);
+    return checkChange(o, Change::Modify);
 }
 
 int askChangeChecks(const Object& o, Change change) {

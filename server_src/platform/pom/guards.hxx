@@ -3,6 +3,7 @@
 #include "pom/objects.hxx"
 
 #include <string>
+#include <string_view>
 
 namespace vl::platform::store {
 
@@ -27,5 +28,10 @@ int askChangeChecks(const Object& o, Change change);
 // session make the change, and, when not, in `why` the refusal's text (for
 // privilege checks and their refusal texts).
 bool mayChange(const Object& o, Change change, std::string* why = nullptr);
+// Whether the session may change the object: it may write it (its owner, an
+// administrator) and no domain refuses the change. 0, or the stored refusal:
+// ERR_NO_ACCESS naming the privilege ("WRITE", "CHANGE_OWNER"), or the
+// domain's code.
+int checkWrite(const Object& o, std::string_view privilege = "WRITE");
 
 }  // namespace vl::platform::store

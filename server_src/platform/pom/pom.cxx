@@ -201,6 +201,13 @@ int SSS_current_user(tag_t* user) {
     return 0;
 }
 
+namespace {
+
+// What a privilege asks of the domains: a deletion, or any other change.
+Change changeOf(std::string_view privilege) { return privilege == "DELETE" ? Change::Delete : Change::Modify; }
+
+}  // namespace
+
 int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
     VL_ENTER("AM_check_privilege", object);
     if (granted) *granted = false;
@@ -213,7 +220,7 @@ int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
     else if (p == "WRITE" || p == "DELETE" || p == "CHANGE_OWNER")
         // Ownership, then the domains' say: a checked-out object is
         // another user's to change, and nobody's to delete.
-        g = canWrite(*o) && mayChange(*o, p == "DELETE" ? Change::Delete : Change::Modify);
+        g = canWrite(*o) && mayChange(*o, changeOf(p));
     else
         return fail(ERR_BAD_ARGUMENT, "unknown privilege " + p);
     if (granted) *granted = g;
@@ -225,7 +232,7 @@ std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege) {
     if (!o) return {};
     const std::string_view p = privilege ? privilege : "";
     std::string why;
-    if (canWrite(*o) && !mayChange(*o, p == "DELETE" ? Change::Delete : Change::Modify, &why)) return why;
+    if (canWrite(*o) && !mayChange(*o, changeOf(p), &why)) return why;
     return refusalText(*o, p);
 }
 

@@ -90,8 +90,7 @@ Slot savedSlot(const Object& o, const SavedValue& v) {
 
 int lock(Object& o) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
-    if (!canWrite(o)) return failNoAccess(o);
-    if (int rc = checkChange(o, Change::Modify)) return rc;
+    if (int rc = checkWrite(o)) return rc;
     if (!o.locked) {
         touch(o);
         o.locked = true;

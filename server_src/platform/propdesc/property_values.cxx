@@ -340,8 +340,7 @@ namespace {
 // What a write of n values of one kind meets before its values are read.
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
-    if (!canWrite(o)) return failNoAccess(o);
-    if (int rc = checkChange(o, Change::Modify)) return rc;
+    if (int rc = checkWrite(o)) return rc;
     if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);

@@ -217,8 +217,7 @@ int PS_create_occurrence(tag_t parentRevision, tag_t child, tag_t* occurrence) {
         return fail(ERR_WRONG_CLASS, "not an item, item revision or appearance group: " + c->uid);
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
     if (parent->readOnly) return fail(ERR_READ_ONLY_OBJECT, parent->uid);
-    if (!canWrite(*parent)) return failNoAccess(*parent);
-    if (int rc = checkChange(*parent, Change::Modify)) return rc;
+    if (int rc = checkWrite(*parent)) return rc;
     tag_t parentItem = getTag(*parent, "items_tag");
     tag_t childItem = itemOf(*c);
     if (childItem && (childItem == parentItem || usesItem(childItem, parentItem)))
