@@ -97,6 +97,10 @@ std::string ERROR_code_text(int code) {
 
 IFail::IFail() = default;
 
+IFail IFail::about(int code, const std::string& detail) {
+    return IFail(ERROR_store_about(3, code, detail), AlreadyStored{});
+}
+
 IFail::IFail(int code, const char* t1, const char* t2, const char* t3, const char* t4, const char* t5,
              const char* t6, const char* t7)
     : m_code(code) {

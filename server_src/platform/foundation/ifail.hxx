@@ -14,6 +14,9 @@ public:
 
     struct AlreadyStored {};
     IFail(int code, AlreadyStored) : m_code(code) {}
+    // A check of the library's own, its error stored with the code's text
+    // followed by ": detail" (ERROR_store_about).
+    static IFail about(int code, const std::string& detail);
 
     int ifail() const { return m_code; }
     int getCode() const { return m_code; }

@@ -9,8 +9,6 @@
 #include "soa_common/exception_mapper.hxx"
 #include "soa_common/monitor.hxx"
 
-#include <sstream>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -38,14 +36,9 @@ bool opensSession(const std::string& service, const std::string& operation) {
 
 // The answer to any other request while no session is open.
 std::string noSessionReply() {
-    namespace Wire = Velmora::Schemas::Soa::_2006_03::Exceptions;
-    const std::string text = ERROR_code_text(vl::platform::ERR_NOT_LOGGED_IN) +
-                             ": log in first (\"Core-2006-03-Session\" login)";
-    Wire::ServiceException refusal(text);
-    refusal.addError({vl::platform::ERR_NOT_LOGGED_IN, 3, text});
-    std::ostringstream out;
-    Velmora::Soa::Common::Exceptions::ExceptionMapper::writeSoaException(refusal, out);
-    return out.str();
+    return Velmora::Soa::Common::Exceptions::ExceptionMapper::serviceFailure(
+        vl::platform::ERR_NOT_LOGGED_IN,
+        ERROR_code_text(vl::platform::ERR_NOT_LOGGED_IN) + ": log in first (\"Core-2006-03-Session\" login)");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "soa_common/xml.hxx"
 
+#include <sstream>
+
 namespace Velmora::Soa::Common::Exceptions {
 
 void ExceptionMapper::writeSoaException(Velmora::Schemas::Soa::_2006_03::Exceptions::SoaException& e,
@@ -21,6 +23,14 @@ void ExceptionMapper::writeSoaException(Velmora::Schemas::Soa::_2006_03::Excepti
     }
     xml.endElement();
     out << xml.str();
+}
+
+std::string ExceptionMapper::serviceFailure(int code, const std::string& message) {
+    Velmora::Schemas::Soa::_2006_03::Exceptions::ServiceException failure(message);
+    failure.addError({code, 3, message});
+    std::ostringstream out;
+    writeSoaException(failure, out);
+    return out.str();
 }
 
 }  // namespace Velmora::Soa::Common::Exceptions

@@ -2,6 +2,7 @@
 #include "soa_framework/wire/exceptions.hxx"
 
 #include <ostream>
+#include <string>
 
 namespace Velmora::Soa::Common::Exceptions {
 
@@ -10,6 +11,9 @@ namespace Velmora::Soa::Common::Exceptions {
 class ExceptionMapper {
 public:
     static void writeSoaException(Velmora::Schemas::Soa::_2006_03::Exceptions::SoaException& e, std::ostream& out);
+    // The reply to a request refused with one error (level 3): a service
+    // exception whose message is that error's.
+    static std::string serviceFailure(int code, const std::string& message);
 };
 
 }  // namespace Velmora::Soa::Common::Exceptions

@@ -23,13 +23,11 @@ std::string write(Wire::SoaException& e) {
     return out.str();
 }
 
-// A failure with one error of our own, reported as a service exception.
+// A failure with one error of our own, reported as a service exception;
+// nothing stored before it is reported with it.
 std::string failure(int code, const std::string& message) {
     ERROR_store_clear();
-    ERROR_store(3, code, message.c_str());
-    Velmora::Soa::Server::ServiceException e;
-    Wire::ServiceException wire = e.getWireData();
-    return write(wire);
+    return ExceptionMapper::serviceFailure(code, message);
 }
 
 }  // namespace

@@ -75,11 +75,6 @@ private:
     // recorded none.
     static bool restoreErrors(const Velmora::Soa::Server::ServiceData& inner);
 
-    // Refuses a createItems input as a whole: stores `code` with its text
-    // followed by `detail` (what was refused) and throws; the input's handler
-    // rolls back what it made and reports the error under its client id.
-    [[noreturn]] static void refuseInput(int code, const std::string& detail);
-
     // True when a relation of `relationType` (chosen from preferences when
     // empty) relates `secondary` to `primary`. Leaves no error behind.
     bool relatedAlready(const Tag& primary, const Tag& secondary, const std::string& relationType) const;

@@ -4,7 +4,6 @@
 
 #include "aom/ostratype.hxx"
 #include "foundation/error_codes.hxx"
-#include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_server/utils.hxx"
@@ -54,9 +53,7 @@ void checkNamesItem(const Tag& item) {
     if (item.isNull()) return;
     POMObject* loaded = nullptr;
     if (Tag::isValid(item) == 0 && item.object(&loaded) == status_t::OK && loaded->isA("Item")) return;
-    const std::string message = ERROR_code_text(vl::platform::ERR_NOT_AN_ITEM) + ": " +
-                                Velmora::Soa::Internal::Server::Utils::tagToUid(item);
-    throw IFail(vl::platform::ERR_NOT_AN_ITEM, message.c_str());
+    throw IFail::about(vl::platform::ERR_NOT_AN_ITEM, Velmora::Soa::Internal::Server::Utils::tagToUid(item));
 }
 
 }  // namespace

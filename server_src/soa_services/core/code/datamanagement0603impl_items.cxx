@@ -87,10 +87,6 @@ struct FormTypes {
 
 }  // namespace
 
-void DataManagementImpl::refuseInput(int code, const std::string& detail) {
-    throw IFail(ERROR_store_about(3, code, detail), IFail::AlreadyStored{});
-}
-
 DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::vector<ItemProperties>& properties,
                                                                     const Tag& container, std::string relationType) {
     CreateItemsResponse response;
@@ -168,8 +164,9 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
                     // one set of attributes may be sent for several types.
                     continue;
                 } else {
-                    // A misspelt type would drop the attributes unseen.
-                    refuseInput(vl::platform::ERR_NO_SUCH_FORM_TYPE, "\"" + extended.objectType + "\"");
+                    // A misspelt type would drop the attributes unseen: the
+                    // input is refused whole (rolled back below).
+                    throw IFail::about(vl::platform::ERR_NO_SUCH_FORM_TYPE, "\"" + extended.objectType + "\"");
                 }
                 // A later entry for the same form type replaces the form made
                 // for the earlier one, which would stay locked and unreported.
@@ -190,7 +187,7 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
                 if (!in.uom.empty()) {
                     tag_t unit = NULLTAG;
                     status = UOM_find_by_name(in.uom.c_str(), &unit);
-                    if (unit == NULLTAG) refuseInput(vl::platform::ERR_NO_SUCH_UNIT, "\"" + in.uom + "\"");
+                    if (unit == NULLTAG) throw IFail::about(vl::platform::ERR_NO_SUCH_UNIT, "\"" + in.uom + "\"");
                     status = item.setUnitOfMeasure(unit);
                 }
                 if (!in.description.empty()) {

@@ -2,7 +2,6 @@
 
 #include "filetickets/file_tickets.hxx"
 #include "foundation/error_codes.hxx"
-#include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "foundation/vl_error_handler.hxx"
 #include "foundation/vl_string.hxx"
@@ -105,10 +104,9 @@ FileManagement::GetDatasetWriteTicketsResponse FileManagementImpl::getDatasetWri
             bool writable = false;
             status = AM_check_privilege(input.dataset.tag(), "WRITE", &writable);
             if (!writable) {
-                throw IFail(ERROR_store_about(3, vl::platform::ERR_NO_ACCESS,
-                                              vl::platform::AM_refusal_text(input.dataset.tag(), "WRITE") +
-                                                  "; no ticket to write it is issued"),
-                            IFail::AlreadyStored{});
+                throw IFail::about(vl::platform::ERR_NO_ACCESS,
+                                   vl::platform::AM_refusal_text(input.dataset.tag(), "WRITE") +
+                                       "; no ticket to write it is issued");
             }
             POMRef<RevisionAnchor> anchor(input.dataset->anchor());
             int version = anchor->version();
