@@ -31,6 +31,13 @@ struct Extension {
     virtual std::string dump() const = 0;
 };
 
+// to = from, unless they are equal already: comparing allocates nothing, so
+// restoring what was left as it was costs no block.
+template <class T>
+void restoreMember(T& to, const T& from) {
+    if (!(to == from)) to = from;
+}
+
 // A domain state that is a plain value (Derived has ==): a reset compares
 // and copies only what differs, which for a small state left as it was
 // allocates nothing.
@@ -40,9 +47,7 @@ struct ValueExtension : Extension {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
     bool restore(const Extension& fixture) override {
-        const auto& from = static_cast<const Derived&>(fixture);
-        auto& self = static_cast<Derived&>(*this);
-        if (!(self == from)) self = from;
+        restoreMember(static_cast<Derived&>(*this), static_cast<const Derived&>(fixture));
         return true;
     }
     bool operator==(const ValueExtension&) const { return true; }  // the state is Derived's members

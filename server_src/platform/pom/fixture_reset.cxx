@@ -12,17 +12,6 @@ void watchFixture() {
     s.sinceFixture.watch(s.nextTag);
 }
 
-namespace {
-
-// to = from, unless they are equal already: most of what a reset restores is
-// small and left as it was, and comparing allocates nothing.
-template <class T>
-void restoreMember(T& to, const T& from) {
-    if (!(to == from)) to = from;
-}
-
-}  // namespace
-
 void restoreFrom(const Store& f) {
     Store& s = S();
     // The objects that changed and those made since: all out first, so that

@@ -26,12 +26,6 @@ const TypeDef* typeIn(const BusinessTypes& s, tag_t type) {
     return it == s.types.end() ? nullptr : &it->second;
 }
 
-// to = from, unless they are equal already: comparing allocates nothing.
-template <class T>
-void restoreMember(T& to, const T& from) {
-    if (!(to == from)) to = from;
-}
-
 tag_t classType(const ClassDef* cls) { return typeOfClass(cls); }
 
 const Slot* typeNameValue(tag_t type) {
