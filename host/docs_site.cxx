@@ -16,12 +16,6 @@
 
 namespace vl::docs {
 
-namespace {
-
-namespace st = vl::platform::store;
-namespace pd = vl::platform::propdesc;
-
-// A table cell: no line breaks, no column separators.
 std::string cell(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -34,6 +28,11 @@ std::string cell(std::string_view text) {
     }
     return out;
 }
+
+namespace {
+
+namespace st = vl::platform::store;
+namespace pd = vl::platform::propdesc;
 
 std::string code(std::string_view text) { return text.empty() ? std::string() : "`" + cell(text) + "`"; }
 

@@ -7,6 +7,9 @@
 
 namespace vl::docs {
 
+// A markdown table cell: no line breaks, no column separators.
+std::string cell(std::string_view text);
+
 // The markdown of the table `key` names ("classes", "users", ...); false
 // when no table has that name.
 bool siteTable(std::string_view key, std::string* out);

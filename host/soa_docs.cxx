@@ -231,12 +231,6 @@ const vl::platform::ErrorText* errorText(int code) {
 
 std::string anchorOf(int code) { return "e" + std::to_string(code); }
 
-std::string cell(std::string_view text) {
-    std::string out;
-    for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
-    return out;
-}
-
 // Which operations list a code: from the "codes" parts, each belonging to the
 // operation of the "request" part before it on its page.
 using CodeUse = std::map<int, std::vector<const Operation*>>;
@@ -294,8 +288,8 @@ std::string errorReference(const Page& page, const CodeUse& use) {
             }
             auto it = use.find(e->code);
             const std::string users = listedBy(page, it != use.end() ? it->second : std::vector<const Operation*>{});
-            rows += "| <a id=\"" + anchorOf(e->code) + "\"></a>" + std::to_string(e->code) + " | " + cell(e->text) +
-                    " | " + cell(e->advice) + " | " + users + " |\n";
+            rows += "| <a id=\"" + anchorOf(e->code) + "\"></a>" + std::to_string(e->code) + " | " + vl::docs::cell(e->text) +
+                    " | " + vl::docs::cell(e->advice) + " | " + users + " |\n";
         }
         if (rows.empty()) continue;
         out += std::string(out.empty() ? "" : "\n") + "### " + g.title + "\n\n";
