@@ -4,6 +4,7 @@
 // hash, nothing is answered without a session, and relating to an object
 // needs the right to change it.
 #include "dm0603_ops_support.hxx"
+#include "platform_test_support.hxx"
 #include "session0603_support.hxx"
 
 #include "aom/grm.hxx"
@@ -45,18 +46,7 @@ std::string loginXml(const Caller& c) {
 }
 
 // alice's widget, revision A.
-tag_t widgetRevision() {
-    tag_t item = 0, rev = 0;
-    EXPECT_EQ(ITEM_find_item("000100", &item), 0);
-    EXPECT_EQ(ITEM_ask_latest_rev(item, &rev), 0);
-    return rev;
-}
-
-tag_t relationType(const char* name) {
-    tag_t t = 0;
-    EXPECT_EQ(GRM_find_relation_type(name, &t), 0);
-    return t;
-}
+tag_t widgetRevision() { return latestRevisionOf("000100"); }
 
 std::vector<tag_t> secondariesOf(tag_t primary, tag_t type = 0) {
     int count = 0;
@@ -396,7 +386,7 @@ TEST_F(Access, RelatingNeedsTheRightToChangeThePrimary) {
             EXPECT_TRUE(r.errors().empty()) << r.text;
             ASSERT_EQ(r.outputs().size(), 1u) << r.text;
             tag_t relation = 0;
-            ASSERT_EQ(GRM_find_relation(primary, mine, relationType("Reference"), &relation), 0);
+            ASSERT_EQ(GRM_find_relation(primary, mine, vl::test::relationTypeNamed("Reference"), &relation), 0);
             EXPECT_EQ(Parsed::outRef(*r.outputs()[0], "relation"), uidOf(relation));
             continue;
         }
@@ -419,7 +409,7 @@ TEST_F(Access, RelatingNeedsTheRightToChangeThePrimary) {
 // and nothing is made.
 TEST_F(Access, RelationCreationRefusesBeforeFindingTheRelation) {
     logInAs({"bob", "", ""});
-    const tag_t primary = widgetRevision(), requirement = relationType("Requirement");
+    const tag_t primary = widgetRevision(), requirement = vl::test::relationTypeNamed("Requirement");
     const std::vector<tag_t> held = secondariesOf(primary, requirement);
     ASSERT_EQ(held.size(), 1u);
     const long objects = P::STORE_object_count();
@@ -440,7 +430,7 @@ TEST_F(Access, RelationCreationRefusesBeforeFindingTheRelation) {
 TEST_F(Access, TheLoaderAndDeepCopiesRelateAsBefore) {
     loadEditedSite({{"session admin dba DBA", "session bob manufacturing Operator"}});
     EXPECT_EQ(loginUser::currentUserTag(), user("bob"));
-    const tag_t source = widgetRevision(), requirement = relationType("Requirement");
+    const tag_t source = widgetRevision(), requirement = vl::test::relationTypeNamed("Requirement");
     ASSERT_EQ(secondariesOf(source, requirement).size(), 1u);
 
     Parsed r(call("Core-2007-01-DataManagement", "saveAsNewItem",

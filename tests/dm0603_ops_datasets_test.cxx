@@ -59,13 +59,6 @@ unsigned int toolNamed(const char* name) {
     return tool;
 }
 
-unsigned int latestRevisionOf(const char* itemId) {
-    tag_t item = 0, revision = 0;
-    EXPECT_EQ(ITEM_find_item(itemId, &item), 0);
-    EXPECT_EQ(ITEM_ask_latest_rev(item, &revision), 0);
-    return revision;
-}
-
 unsigned int relationBetween(unsigned int primary, unsigned int secondary, const char* type) {
     tag_t relationType = 0, relation = 0;
     EXPECT_EQ(GRM_find_relation_type(type, &relationType), 0);

@@ -2,6 +2,7 @@
 // removes or changes, and how a failing input is reported while the others
 // go on.
 #include "dm0603_ops_support.hxx"
+#include "platform_test_support.hxx"
 
 #include "ae/dataset.hxx"
 #include "aom/grm.hxx"
@@ -40,15 +41,9 @@ std::string deleteObjects(const std::vector<std::string>& uids) {
     return xml + "</DeleteObjectsInput>";
 }
 
-tag_t relationType(const char* name) {
-    tag_t type = 0;
-    EXPECT_EQ(GRM_find_relation_type(name, &type), 0);
-    return type;
-}
-
 tag_t relate(tag_t primary, tag_t secondary, const char* type) {
     tag_t relation = 0;
-    EXPECT_EQ(GRM_create_relation(primary, secondary, relationType(type), 0, &relation), 0);
+    EXPECT_EQ(GRM_create_relation(primary, secondary, vl::test::relationTypeNamed(type), 0, &relation), 0);
     EXPECT_EQ(GRM_save_relation(relation), 0);
     return relation;
 }
@@ -62,12 +57,6 @@ tag_t latestRevisionOf(tag_t item) {
     tag_t revision = 0;
     EXPECT_EQ(ITEM_ask_latest_rev(item, &revision), 0);
     return revision;
-}
-
-tag_t itemWithId(const char* id) {
-    tag_t item = 0;
-    EXPECT_EQ(ITEM_find_item(id, &item), 0);
-    return item;
 }
 
 bool alive(tag_t object) { return object != 0 && Tag::isValid(object) == 0; }
@@ -266,14 +255,6 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
     }
 }
 
-// The texts of the partial errors' error values, in order.
-std::vector<std::string> errorMessages(const Parsed& r) {
-    std::vector<std::string> out;
-    for (const XMLNode* e : childrenNamed(*r.sd, "partialError"))
-        for (const XMLNode* v : childrenNamed(*e, "errorValue")) out.push_back(attrOr(*v, "message"));
-    return out;
-}
-
 // A folder that holds anything is kept, and its refusal says which folder
 // and how much it holds; once emptied it is deleted.
 TEST_F(Dm0603OpsDeleteObjects, OnlyAnEmptyFolderIsDeleted) {
@@ -287,7 +268,7 @@ TEST_F(Dm0603OpsDeleteObjects, OnlyAnEmptyFolderIsDeleted) {
     ASSERT_EQ(refused.errors().size(), 1u) << refused.text;
     EXPECT_EQ(refused.errors()[0].codes, std::vector<int>{P::ERR_FOLDER_NOT_EMPTY});
     const std::string why = "a folder that holds entries is not deleted: \"Drawings\" (" + uid + ") holds 2 entries";
-    EXPECT_EQ(errorMessages(refused), std::vector<std::string>{why});
+    EXPECT_EQ(refused.messages(), std::vector<std::string>{why});
     EXPECT_TRUE(refused.list("deletedObj").empty());
     EXPECT_EQ(contentsOf(folder), (std::vector<unsigned int>{a, b}));
 
@@ -305,7 +286,7 @@ TEST_F(Dm0603OpsDeleteObjects, OnlyAnEmptyFolderIsDeleted) {
 // Every relation the object is primary of, with the master forms among
 // their secondaries.
 std::vector<tag_t> relationsAndMasterForms(tag_t primary) {
-    tag_t masterForm = relationType("OSTRA_master_form");
+    tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
     int count = 0;
     scoped_smptr<GRM_relation_t> relations;
     EXPECT_EQ(GRM_list_secondary_objects(primary, 0, &count, &relations), 0);

@@ -33,13 +33,6 @@ std::string revise(const std::vector<Entry>& entries) {
     return xml + "</ReviseInput>";
 }
 
-unsigned int latestRevisionOf(const std::string& itemId) {
-    tag_t item = 0, revision = 0;
-    EXPECT_EQ(ITEM_find_item(itemId.c_str(), &item), 0);
-    EXPECT_EQ(ITEM_ask_latest_rev(item, &revision), 0);
-    return revision;
-}
-
 std::string stringOf(unsigned int object, const char* name) {
     scoped_smptr<char> value;
     EXPECT_EQ(AOM_ask_value_string(object, name, &value), 0) << name;

@@ -5,6 +5,7 @@
 
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
+#include "aom/item.hxx"
 #include "kernel/pref.hxx"
 #include "aom/test_objects.hxx"
 #include "sm/scoped_smptr.hxx"
@@ -93,6 +94,12 @@ struct Parsed {
         }
         return out;
     }
+    // The messages of every partial error, in reply order.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const PartialError& e : errors()) out.insert(out.end(), e.messages.begin(), e.messages.end());
+        return out;
+    }
     std::vector<const XMLNode*> outputs() const { return childrenNamed(*root, "output"); }
     // The uid of an output's reference field ("folder", "item", "relation"...).
     static std::string outRef(const XMLNode& output, const std::string& field) {
@@ -129,6 +136,18 @@ inline unsigned int newObject(const std::string& type, const std::string& name) 
     tag_t object = 0;
     EXPECT_EQ(vl::platform::OBJ_create_workspace_object(type, name, &object), 0) << type;
     return object;
+}
+
+// The item of that id (the null tag for none), and its latest revision.
+inline unsigned int itemWithId(const std::string& id) {
+    tag_t item = 0;
+    EXPECT_EQ(ITEM_find_item(id.c_str(), &item), 0) << id;
+    return item;
+}
+inline unsigned int latestRevisionOf(const std::string& itemId) {
+    tag_t revision = 0;
+    EXPECT_EQ(ITEM_ask_latest_rev(itemWithId(itemId), &revision), 0) << itemId;
+    return revision;
 }
 
 inline std::vector<unsigned int> contentsOf(unsigned int folder) {

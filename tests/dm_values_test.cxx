@@ -24,33 +24,10 @@ namespace P = vl::platform;
 const char* const kService0701 = "Core-2007-01-DataManagement";
 const char* const kService0706 = "Core-2007-06-DataManagement";
 
-// The messages of each partial error, in reply order.
-std::vector<std::vector<std::string>> messagesOf(const Parsed& r) {
-    std::vector<std::vector<std::string>> out;
-    if (!r.sd) return out;
-    for (const XMLNode* e : childrenNamed(*r.sd, "partialError")) {
-        out.emplace_back();
-        for (const XMLNode* v : childrenNamed(*e, "errorValue")) out.back().push_back(attrOr(*v, "message"));
-    }
-    return out;
-}
-
 std::string textOf(unsigned int object, const char* property) {
     scoped_smptr<char> value;
     EXPECT_EQ(AOM_UIF_ask_value(object, property, &value), 0) << property;
     return value.get() ? value.get() : "";
-}
-
-unsigned int itemNamed(const std::string& id) {
-    tag_t item = 0;
-    EXPECT_EQ(ITEM_find_item(id.c_str(), &item), 0);
-    return item;
-}
-
-unsigned int latestRevisionOf(const std::string& id) {
-    tag_t revision = 0;
-    EXPECT_EQ(ITEM_ask_latest_rev(itemNamed(id), &revision), 0);
-    return revision;
 }
 
 // One createItems input: an item of type "Item", its item master form's
@@ -98,8 +75,7 @@ protected:
         ASSERT_FALSE(errors[0].codes.empty());
         EXPECT_EQ(errors[0].codes.back(), code) << r.text;
         bool found = false;
-        const auto messages = messagesOf(r);
-        for (const std::string& m : messages[0]) found = found || m.find(mentioned) != std::string::npos;
+        for (const std::string& m : errors[0].messages) found = found || m.find(mentioned) != std::string::npos;
         EXPECT_TRUE(found) << "no message mentions " << mentioned << ": " << r.text;
     }
 
@@ -192,7 +168,7 @@ TEST_F(ValuesTest, OneCharacterPropertyTakesOneByte) {
             EXPECT_EQ(readBack(item.list("createdObj")[2], "grade"), std::vector<std::string>{value});
         } else {
             expectRefused(item, "g", P::ERR_BAD_VALUE, "grade");
-            EXPECT_EQ(itemNamed(id), 0u);
+            EXPECT_EQ(itemWithId(id), 0u);
         }
 
         Parsed form(invoke(kService0701, "createOrUpdateForms",
@@ -267,7 +243,7 @@ TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
         Parsed item(invoke(kService, "createItems", createItems({{"c", id, "A"}, {"r", "R-1", id}})));
         if (usable) {
             EXPECT_TRUE(item.errors().empty()) << item.text;
-            EXPECT_NE(itemNamed(id), 0u);
+            EXPECT_NE(itemWithId(id), 0u);
             EXPECT_EQ(textOf(latestRevisionOf("R-1"), "item_revision_id"), id);
         } else {
             EXPECT_TRUE(item.outputs().empty()) << item.text;
@@ -315,7 +291,7 @@ TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
 
         // setProperties, then setDisplayProperties, of an item's id.
         P::SITE_reset();
-        const unsigned int widget = itemNamed("000100");
+        const unsigned int widget = itemWithId("000100");
         expectSet(widget, "item_id", id, usable ? 0 : P::ERR_NAMING_RULE);
         EXPECT_EQ(textOf(widget, "item_id"), usable ? id : "000100");
         P::SITE_reset();
@@ -336,7 +312,7 @@ TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
 // (no item); an input naming anything else, or nothing, is refused under its
 // index, naming the uid.
 TEST_F(ValuesTest, RevisionIdsOnlyForItems) {
-    const unsigned int bracket = itemNamed("BRK-0200");  // revisions A and B
+    const unsigned int bracket = itemWithId("BRK-0200");  // revisions A and B
     const unsigned int revision = latestRevisionOf("000100");
     const unsigned int folder = newFolder("Not an item");
     const std::vector<std::string> inputs = {"", uidOf(bracket), uidOf(revision), "NoSuchUid01", uidOf(folder)};
@@ -351,14 +327,13 @@ TEST_F(ValuesTest, RevisionIdsOnlyForItems) {
     EXPECT_EQ(answered, (std::map<int, std::string>{{0, "A"}, {1, "C"}})) << r.text;
 
     const auto errors = r.errors();
-    const auto messages = messagesOf(r);
     ASSERT_EQ(errors.size(), 3u) << r.text;
     for (std::size_t i = 0; i < errors.size(); ++i) {
         SCOPED_TRACE(inputs[i + 2]);
         EXPECT_EQ(errors[i].index, static_cast<int>(i + 2));
         EXPECT_EQ(errors[i].codes, std::vector<int>{P::ERR_NOT_AN_ITEM});
-        ASSERT_EQ(messages[i].size(), 1u);
-        EXPECT_NE(messages[i][0].find(inputs[i + 2]), std::string::npos) << messages[i][0];
+        ASSERT_EQ(errors[i].messages.size(), 1u);
+        EXPECT_NE(errors[i].messages[0].find(inputs[i + 2]), std::string::npos) << errors[i].messages[0];
     }
 }
 

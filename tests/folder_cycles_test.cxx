@@ -19,14 +19,6 @@ namespace P = vl::platform;
 
 const char* const kService0701 = "Core-2007-01-DataManagement";
 
-// The messages of a reply's partial errors, in order.
-std::vector<std::string> messagesOf(const Parsed& reply) {
-    std::vector<std::string> out;
-    for (const XMLNode* e : childrenNamed(*reply.sd, "partialError"))
-        for (const XMLNode* v : childrenNamed(*e, "errorValue")) out.push_back(attrOr(*v, "message"));
-    return out;
-}
-
 std::string uidList(const std::vector<unsigned int>& tags) {
     std::string out;
     for (unsigned int t : tags) out += (out.empty() ? "" : ",") + uidOf(t);
@@ -160,7 +152,7 @@ void FolderCycles::place(const WritePath& path, const Placement& p) {
     case WritePath::Client: EXPECT_EQ(errors[0].clientId, "c"); break;
     }
     // The refusal names both folders.
-    const std::string message = messagesOf(reply).at(0);
+    const std::string message = reply.messages().at(0);
     EXPECT_NE(message.find(uidOf(moving)), std::string::npos) << message;
     EXPECT_NE(message.find(uidOf(into)), std::string::npos) << message;
     // Every folder holds what it held, unsaved and saved.

@@ -37,12 +37,6 @@ struct ReservationRule : vl::test::SiteTest {
 void asAlice() { VlLoginServiceManager::doLogin("alice", "alice-pw", "", ""); }
 void asAdmin() { VlLoginServiceManager::doLogin("admin", "admin-pw", "dba", "DBA"); }
 
-tag_t relationType(const char* name) {
-    tag_t type = 0;
-    EXPECT_EQ(GRM_find_relation_type(name, &type), 0);
-    return type;
-}
-
 // alice's item with its revision, a note she may relate to it and one she
 // has related already, all saved and released.
 struct Held {
@@ -63,7 +57,7 @@ Held makeHeld() {
     }
     EXPECT_EQ(OBJ_create_workspace_object("WolfObject", "note", &h.note), 0);
     EXPECT_EQ(OBJ_create_workspace_object("WolfObject", "related", &h.related), 0);
-    EXPECT_EQ(GRM_create_relation(h.rev, h.related, relationType("Reference"), 0, &h.relation), 0);
+    EXPECT_EQ(GRM_create_relation(h.rev, h.related, vl::test::relationTypeNamed("Reference"), 0, &h.relation), 0);
     EXPECT_EQ(GRM_save_relation(h.relation), 0);
     return h;
 }
@@ -100,7 +94,7 @@ TEST_F(ReservationRule, OnlyTheHolderChangesAndNobodyDeletesUntilItIsGivenBack) 
         {"relate to it",
          [](const Held& h) {
              tag_t r = 0;
-             return GRM_create_relation(h.rev, h.note, relationType("Reference"), 0, &r);
+             return GRM_create_relation(h.rev, h.note, vl::test::relationTypeNamed("Reference"), 0, &r);
          },
          ERR_RESERVED_BY_OTHER, 0},
         {"delete its relation", [](const Held& h) { return GRM_delete_relation(h.relation); },

@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture for tests that work on the default site: loads it once and
 // restores it before every test.
+#include "aom/grm.hxx"
 #include "foundation/error_store.hxx"
 #include "pom/test_seams.hxx"
 #include "sm/sm.hxx"
@@ -35,6 +36,13 @@ inline std::vector<int> storedCodes() {
     const int* codes = nullptr;
     ERROR_store_ask(&n, nullptr, &codes, nullptr);
     return std::vector<int>(codes, codes + n);
+}
+
+// A relation type of the site, by name.
+inline tag_t relationTypeNamed(const char* name) {
+    tag_t type = 0;
+    EXPECT_EQ(GRM_find_relation_type(name, &type), 0) << name;
+    return type;
 }
 
 // "<code>", what the helpers of the tests give for a failed read.
