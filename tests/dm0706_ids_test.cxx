@@ -74,10 +74,14 @@ TEST_F(Dm0706ValidateTest, DefaultRulesGiveEachStatus) {
 }
 
 TEST_F(Dm0706ValidateTest, AFailingInfoHasNoOutputAndLaterOutputsMoveUp) {
-    // The default exit refuses an unknown item type.
-    Parsed reply = call("validateItemIdsAndRevIds",
-                        validateRequest({{"NEW-1", "A", "Item"}, {"BAD-7", "A", "NoSuchType"}, {" NEW-2", "A", "Item"}}));
-    EXPECT_EQ(validated(reply), (std::vector<std::string>{"|Valid||Valid", "NEW-2|Modified||Valid"})) << reply.text;
+    // The default exit refuses an unknown item type. An id it answers
+    // Invalid is no failure: nothing of it reaches the next partial error.
+    Parsed reply = call("validateItemIdsAndRevIds", validateRequest({{"NEW-1", "A", "Item"},
+                                                                     {"   ", "A", "Item"},
+                                                                     {"BAD-7", "A", "NoSuchType"},
+                                                                     {" NEW-2", "A", "Item"}}));
+    EXPECT_EQ(validated(reply), (std::vector<std::string>{"|Valid||Valid", "|Invalid||Valid", "NEW-2|Modified||Valid"}))
+        << reply.text;
     auto errors = reply.errors();
     ASSERT_EQ(errors.size(), 1u) << reply.text;
     EXPECT_EQ(errors[0].clientId, "BAD-7");

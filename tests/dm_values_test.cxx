@@ -1,7 +1,8 @@
 // A value a client sends is stored as sent or refused, never stored as
 // something else: "::" splits only list properties, a one-character
 // property takes one byte, a description meets its limit on every create,
-// an id is neither blank nor holds a control character, and revision ids are
+// an id is neither blank nor holds a control character nor has blanks around
+// it, validation judges an id as creation does, and revision ids are
 // numbered only for items. Refused values leave nothing made or changed.
 #include "dm0603_ops_support.hxx"
 
@@ -9,6 +10,7 @@
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/test_seams.hxx"
+#include "propdesc/property_descriptor.hxx"
 
 #include <gtest/gtest.h>
 
@@ -216,13 +218,18 @@ TEST_F(ValuesTest, DatasetDescriptionMeetsTheLimit) {
     }
 }
 
-// One rule for what an id may be: validation answers Invalid for exactly
-// the ids that every call setting one refuses with the naming rule's code,
-// under the input's key, with nothing made or changed. A plain id passes
-// them all.
-TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
-    const std::vector<std::string> ids = {"V-7", "   ", " ", "\n", "X\nY", "\tX", "X\t", "X\x7F", "X\xC2\x85Y"};
-    for (const std::string& id : ids) {
+// One rule for what an id may be: every call setting one refuses a blank
+// id, one holding a control character and one with surrounding blanks with
+// the naming rule's code, under the input's key, with nothing made or
+// changed. Validation answers the first two Invalid and trims the blanks
+// off the third (Modified). A plain id passes them all.
+TEST_F(ValuesTest, UnusableIdsAreRefusedWhereverAnIdIsSet) {
+    const std::vector<std::pair<std::string, std::string>> ids = {
+        {"V-7", "Valid"},         {"   ", "Invalid"},   {" ", "Invalid"},     {"\n", "Invalid"},
+        {"X\nY", "Invalid"},      {"\tX", "Invalid"},   {"X\t", "Invalid"},   {"X\x7F", "Invalid"},
+        {"X\xC2\x85Y", "Invalid"}, {" V-7", "Modified"}, {"V-7 ", "Modified"}, {" V-7 ", "Modified"},
+    };
+    for (const auto& [id, status] : ids) {
         const bool usable = id == "V-7";
         SCOPED_TRACE("\"" + id + "\"");
         auto expectNamingRule = [&](const Parsed& r, const std::string& key, const char* property) {
@@ -234,9 +241,10 @@ TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
                             "<ValidateItemIdsAndRevIdsInput><info itemType=\"Item\" itemId=\"" + esc(id) +
                                 "\" revId=\"" + esc(id) + "\"/></ValidateItemIdsAndRevIdsInput>"));
         ASSERT_EQ(valid.outputs().size(), 1u) << valid.text;
-        const std::string status = usable ? "Valid" : "Invalid";
         EXPECT_EQ(attrOr(*valid.outputs()[0], "itemIdStatus"), status) << valid.text;
         EXPECT_EQ(attrOr(*valid.outputs()[0], "revIdStatus"), status) << valid.text;
+        const std::string trimmed = status == "Modified" ? "V-7" : "";
+        EXPECT_EQ(attrOr(*valid.outputs()[0], "modItemId"), trimmed) << valid.text;
 
         // createItems: the item id, then the revision id.
         long before = P::STORE_object_count();
@@ -305,6 +313,115 @@ TEST_F(ValuesTest, BlankOrControlIdsAreRefusedWhereverAnIdIsSet) {
             expectNamingRule(display, uidOf(widget), "item_id");
         }
         EXPECT_EQ(textOf(widget, "item_id"), usable ? id : "000100");
+    }
+}
+
+// Validation and creation judge an id alike: over one table of ids, an id
+// answered Valid is made as sent, one answered Modified is refused as sent
+// and made as modified, and one answered Invalid or Duplicate is refused
+// under its client id, naming what was refused, with nothing made. The byte
+// limits are the schema's, whatever they are.
+TEST_F(ValuesTest, ValidationAndCreationAgreeOnEveryId) {
+    auto limitOf = [](unsigned int object, const char* property) {
+        PropertyDescriptor* d = nullptr;
+        EXPECT_EQ(AOM_ask_property_desc(object, property, &d), 0) << property;
+        return d ? static_cast<std::size_t>(d->maxLength()) : 0u;
+    };
+    const std::size_t itemMax = limitOf(itemWithId("000100"), "item_id");
+    const std::size_t revMax = limitOf(latestRevisionOf("000100"), "item_revision_id");
+    ASSERT_GT(itemMax, 8u);
+    ASSERT_GT(revMax, 2u);
+    const std::string eAcute = "\xC3\xA9";  // two bytes
+    auto repeat = [](const std::string& unit, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += unit;
+        return out;
+    };
+    const std::string itemAtMax = "L-" + std::string(itemMax - 2, 'x');
+    const std::string revAtMax(revMax, 'R');
+
+    struct Row {
+        std::string what, itemId, revId, type;
+        std::string itemStatus, revStatus, modItemId, modRevId;
+        int refused;            // createItems' code for the ids as sent; 0 when made
+        std::string mentioned;  // in the refusal's messages
+    };
+    const int tooLong = P::ERR_STRING_TOO_LONG, naming = P::ERR_NAMING_RULE;
+    const std::vector<Row> rows = {
+        {"item id at the limit", itemAtMax, "A", "Item", "Valid", "Valid", "", "", 0, ""},
+        {"item id a byte over", itemAtMax + "x", "A", "Item", "Invalid", "Valid", "", "", tooLong, "item_id"},
+        {"two-byte characters to the limit", repeat(eAcute, itemMax / 2) + std::string(itemMax % 2, 'x'), "A",
+         "Item", "Valid", "Valid", "", "", 0, ""},
+        {"a two-byte character past the limit", std::string(itemMax - 1, 'x') + eAcute, "A", "Item", "Invalid",
+         "Valid", "", "", tooLong, "item_id"},
+        {"revision id at the limit", "M6-REV-1", revAtMax, "Item", "Valid", "Valid", "", "", 0, ""},
+        {"revision id a byte over", "M6-REV-2", revAtMax + "R", "Item", "Valid", "Invalid", "", "", tooLong,
+         "item_revision_id"},
+        {"blanks around", " M6-PAD-1 ", "A", "Item", "Modified", "Valid", "M6-PAD-1", "", naming, "\" M6-PAD-1 \""},
+        {"a blank after", "M6-PAD-1 ", "A", "Item", "Modified", "Valid", "M6-PAD-1", "", naming, "\"M6-PAD-1 \""},
+        {"blanks around a revision id", "M6-PAD-2", " B ", "Item", "Valid", "Modified", "", "B", naming,
+         "item_revision_id"},
+        {"blanks around an id at the limit", " " + itemAtMax + " ", "A", "Item", "Modified", "Valid", itemAtMax, "",
+         naming, "item_id"},
+        {"blanks around an id over the limit", " " + itemAtMax + "x ", "A", "Item", "Invalid", "Valid", "", "",
+         naming, "item_id"},
+        {"a tab inside", "M6\tTAB", "A", "Item", "Invalid", "Valid", "", "", naming, "item_id"},
+        {"a tab before (not trimmed)", "\tM6-TAB", "A", "Item", "Invalid", "Valid", "", "", naming, "item_id"},
+        // (The wire carries no C0 control but the tab, newline and return.)
+        {"a C1 control character", "M6\xC2\x85", "A", "Item", "Invalid", "Valid", "", "", naming, "item_id"},
+        {"a return", "M6\rCR", "A", "Item", "Invalid", "Valid", "", "", naming, "item_id"},
+        {"blanks only", "   ", "A", "Item", "Invalid", "Valid", "", "", naming, "item_id"},
+        {"the type's naming rule kept", "DOC-0042", "A", "Document", "Valid", "Valid", "", "", 0, ""},
+        {"the type's naming rule broken", "D-1", "A", "Document", "Invalid", "Valid", "", "", naming, "item_id"},
+        {"an existing item", "000100", "A", "Item", "Duplicate", "Duplicate", "", "", P::ERR_DUPLICATE,
+         "\"000100\""},
+        {"an existing item, blanks around", " 000100 ", "B", "Item", "Duplicate", "Valid", "000100", "", naming,
+         "\" 000100 \""},
+    };
+    auto create = [&](const std::string& itemId, const std::string& revId, const std::string& type) {
+        return Parsed(invoke(kService, "createItems",
+                             "<CreateItemsInput><propertie clientId=\"c\" type=\"" + esc(type) + "\" itemId=\"" +
+                                 esc(itemId) + "\" revId=\"" + esc(revId) + "\"/></CreateItemsInput>"));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        P::SITE_reset();
+        Parsed valid(invoke(kService0706, "validateItemIdsAndRevIds",
+                            "<ValidateItemIdsAndRevIdsInput><info itemType=\"" + esc(row.type) + "\" itemId=\"" +
+                                esc(row.itemId) + "\" revId=\"" + esc(row.revId) +
+                                "\"/></ValidateItemIdsAndRevIdsInput>"));
+        ASSERT_EQ(valid.outputs().size(), 1u) << valid.text;
+        const XMLNode& out = *valid.outputs()[0];
+        EXPECT_EQ(attrOr(out, "itemIdStatus") + "|" + attrOr(out, "revIdStatus") + "|" + attrOr(out, "modItemId") +
+                      "|" + attrOr(out, "modRevId"),
+                  row.itemStatus + "|" + row.revStatus + "|" + row.modItemId + "|" + row.modRevId)
+            << valid.text;
+
+        // The ids as sent: made exactly when both are Valid.
+        ASSERT_EQ(row.refused == 0, row.itemStatus == "Valid" && row.revStatus == "Valid") << "the table agrees";
+        const long before = P::STORE_object_count(), blocks = P::SM_outstanding_blocks();
+        Parsed sent = create(row.itemId, row.revId, row.type);
+        // Made or refused, the request leaves no lock, markpoint or block.
+        EXPECT_TRUE(P::LOCKS_held().empty()) << sent.text;
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty()) << sent.text;
+        EXPECT_EQ(P::SM_outstanding_blocks(), blocks) << sent.text;
+        if (!row.refused) {
+            ASSERT_TRUE(sent.errors().empty()) << sent.text;
+            EXPECT_EQ(textOf(itemWithId(row.itemId), "item_id"), row.itemId);
+            EXPECT_EQ(textOf(latestRevisionOf(row.itemId), "item_revision_id"), row.revId);
+            continue;
+        }
+        expectRefused(sent, "c", row.refused, row.mentioned);
+        EXPECT_TRUE(sent.outputs().empty()) << sent.text;
+        EXPECT_EQ(P::STORE_object_count(), before);
+
+        // Modified ids, as validation gave them back, are made.
+        if (row.itemStatus != "Modified" && row.revStatus != "Modified") continue;
+        const std::string itemId = row.modItemId.empty() ? row.itemId : row.modItemId;
+        const std::string revId = row.modRevId.empty() ? row.revId : row.modRevId;
+        Parsed modified = create(itemId, revId, row.type);
+        ASSERT_TRUE(modified.errors().empty()) << modified.text;
+        EXPECT_EQ(textOf(latestRevisionOf(itemId), "item_revision_id"), revId);
     }
 }
 

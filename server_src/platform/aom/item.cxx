@@ -37,19 +37,29 @@ const std::string& inherited(const TypeDef* t, std::string TypeDef::*field) {
     return none;
 }
 
-// An id that ITEM_id_is_usable refuses, as the naming rule's failure.
-int checkUsable(const char* property, std::string_view id) {
-    if (ITEM_id_is_usable(id)) return 0;
-    return fail(ERR_NAMING_RULE,
-                std::string(property) + " \"" + std::string(id) + "\" is blank or holds a control character");
+// What makes an id unusable whatever its type, or null.
+const char* unusable(std::string_view id) {
+    if (id.find_first_not_of(' ') == std::string_view::npos) return "is blank";
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        const auto next = i + 1 < id.size() ? static_cast<unsigned char>(id[i + 1]) : 0u;
+        // Control characters: U+0000-U+001F (the tab among them), U+007F, and
+        // U+0080-U+009F, which UTF-8 writes as 0xC2 0x80-0x9F.
+        if (byte < 0x20 || byte == 0x7f || (byte == 0xc2 && next >= 0x80 && next < 0xa0))
+            return "holds a control character";
+    }
+    if (id.front() == ' ' || id.back() == ' ') return "begins or ends with a blank";
+    return nullptr;
 }
 
 // Every write of an item id, whatever call makes it (a revision id is the
 // platform's own to write).
-int refuseUnusableId(const PropertyDescriptor& d, std::string_view id) { return checkUsable(d.m_name.c_str(), id); }
-[[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &refuseUnusableId);
+int checkWrittenId(const PropertyDescriptor& d, std::string_view id) {
+    return ITEM_check_id(d.m_type, d.m_name.c_str(), id);
+}
+[[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &checkWrittenId);
 
-int checkLength(tag_t type, const char* property, const std::string& value) {
+int checkLength(tag_t type, const char* property, std::string_view value) {
     return checkMaxLength(descriptorOfType(type, property), value);
 }
 
@@ -135,17 +145,11 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
     if (!rt || !rt->cls->isA("ItemRevision")) return fail(ERR_NOT_AN_ITEM_TYPE, typeName + " has no revision type");
     if (itemIdIn.empty()) return fail(ERR_BAD_ARGUMENT, "an item needs an item id");
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
-    if (int rc = checkUsable("item_id", itemIdIn)) return rc;
-    if (int rc = checkUsable("item_revision_id", revId)) return rc;
+    if (int rc = ITEM_check_id(it->tag, "item_id", itemIdIn)) return rc;
+    if (int rc = ITEM_check_id(rt->tag, "item_revision_id", revId)) return rc;
     if (keyInUse("Item", itemIdIn)) return fail(ERR_DUPLICATE, "item id \"" + itemIdIn + "\" is taken");
     std::string name = nameIn.empty() ? itemIdIn : nameIn;
-    if (int rc = checkLength(it->tag, "item_id", itemIdIn)) return rc;
     if (int rc = checkLength(it->tag, "object_name", name)) return rc;
-    if (int rc = checkLength(rt->tag, "item_revision_id", revId)) return rc;
-    if (!NAMING_check(it->name, "item_id", itemIdIn))
-        return fail(ERR_NAMING_RULE, "item_id \"" + itemIdIn + "\"");
-    if (!NAMING_check(rt->name, "item_revision_id", revId))
-        return fail(ERR_NAMING_RULE, "item_revision_id \"" + revId + "\"");
     for (tag_t f : {itemForm, revForm})
         if (f)
             if (int rc = need(f, "Form", nullptr)) return rc;
@@ -177,19 +181,13 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
 
 }  // namespace
 
-bool ITEM_id_is_usable(std::string_view id) {
-    bool blank = true;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(id[i]);
-        // Control characters: U+0000-U+001F (the tab among them), U+007F, and
-        // U+0080-U+009F, which UTF-8 writes as 0xC2 0x80-0x9F.
-        if (byte < 0x20 || byte == 0x7f) return false;
-        if (byte == 0xc2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) < 0xa0 &&
-            static_cast<unsigned char>(id[i + 1]) >= 0x80)
-            return false;
-        if (byte != ' ') blank = false;
-    }
-    return !blank;
+int ITEM_check_id(tag_t type, const char* property, std::string_view id) {
+    const std::string shown = std::string(property) + " \"" + std::string(id) + "\"";
+    if (const char* why = unusable(id)) return fail(ERR_NAMING_RULE, shown + " " + why);
+    if (int rc = checkLength(type, property, id)) return rc;
+    if (const TypeDef* t = typeDef(type); t && !NAMING_check(t->name, property, id))
+        return fail(ERR_NAMING_RULE, shown);
+    return 0;
 }
 
 int ITEM_ask_master_form_type(const char* type, char** formType) {
@@ -335,14 +333,10 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     if (int rc = checkWrite(*item)) return rc;
     std::string revId = newRevId ? newRevId : "";
     if (revId.empty()) return fail(ERR_BAD_ARGUMENT, "a revision needs a revision id");
-    if (int rc = checkUsable("item_revision_id", revId)) return rc;
+    if (int rc = ITEM_check_id(src->type, "item_revision_id", revId)) return rc;
     for (tag_t r : tagsOf(*item, "revision_list"))
         if (const Object* o = find(r); o && getString(*o, "item_revision_id") == revId)
             return fail(ERR_DUPLICATE, "revision \"" + revId + "\" exists");
-    const TypeDef* rt = typeDef(src->type);
-    if (int rc = checkLength(src->type, "item_revision_id", revId)) return rc;
-    if (rt && !NAMING_check(rt->name, "item_revision_id", revId))
-        return fail(ERR_NAMING_RULE, "item_revision_id \"" + revId + "\"");
     std::string itemId = getString(*item, "item_id");
 
     tag_t srcForm = masterFormOf(revision);

@@ -10,12 +10,17 @@
 #include <string>
 #include <string_view>
 
-// What an item or revision id may be: not empty once spaces and tabs are
-// trimmed, and without control characters (the tab is one). Every call that
-// sets an id (item creation, revise, save-as, a write of "item_id") refuses
-// any other with ERR_NAMING_RULE; the default validation exit answers it
-// Invalid.
-bool ITEM_id_is_usable(std::string_view id);
+// The one rule for an item or revision id, met by every call that sets one
+// (item creation, revise, save-as, a write of "item_id", the site's items)
+// and applied by the default validation exit, so that what it answers Valid
+// is what they take. `property` is "item_id" or "item_revision_id"; `type`
+// the item type or revision type whose schema limit and naming rule count.
+// Refused with ERR_NAMING_RULE: a blank id, one holding a control character
+// (U+0000-U+001F, the tab among them, U+007F-U+009F), one beginning or ending
+// with a space (two items never differ only by surrounding blanks), one
+// breaking the type's naming rule; with ERR_STRING_TOO_LONG, one over the
+// property's byte limit. Returns 0 or the stored code.
+int ITEM_check_id(tag_t type, const char* property, std::string_view id);
 
 // Master-form and revision type names of an item type (SM strings).
 // ERR_TYPE_NOT_FOUND for an unknown item type, ERR_NOT_FOUND when the type
@@ -91,8 +96,7 @@ public:
     // the type's revision type, both open for change. The master forms given
     // (not null) are attached, saved and released; no form is made here.
     // Refused, with nothing made, for an empty or duplicate item id, an empty
-    // revision id, an id that is not usable (ITEM_id_is_usable) or breaks the
-    // type's naming rules, an unknown type
+    // revision id, an id that ITEM_check_id refuses, an unknown type
     // (ERR_TYPE_NOT_FOUND) or a type that is not an item type.
     static int create(const std::string& itemId, const std::string& name, const std::string& itemType,
                       const std::string& revId, tag_t itemMasterForm, tag_t revMasterForm, OstraItem& item,

@@ -2,6 +2,7 @@
 
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/error_store.hxx"
 #include "pom/display_names.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -168,10 +169,11 @@ int defaultDatasetName(tag_t owner, tag_t type, std::string* name, bool* modifia
     return 0;
 }
 
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
+// Only spaces: an id with a tab stays what it is, and is refused for it.
+std::string trimSpaces(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
     if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
+    std::size_t e = s.find_last_not_of(' ');
     return s.substr(b, e - b + 1);
 }
 
@@ -182,23 +184,27 @@ int defaultValidateIds(const char* itemId, const char* revId, const char* itemTy
     if (!it || !it->cls->isA("Item")) return fail(ERR_NOT_AN_ITEM_TYPE, typeName);
     std::string revType;
     for (const TypeDef* t = it; t && revType.empty(); t = typeDef(t->parent)) revType = t->revisionType;
+    const TypeDef* rt = typeNamed(revType);
 
-    auto check = [](const std::string& given, const std::string& type, const char* property, char** modified,
+    auto check = [](const std::string& given, tag_t type, const char* property, char** modified,
                     IDValid_t* status) {
-        std::string id = trim(given);
+        std::string id = trimSpaces(given);
         IDValid_t st = ID_valid;
         // The rule every call that sets an id applies, so that what is
-        // answered Valid or Modified is what they take.
-        if (!ITEM_id_is_usable(given) || !NAMING_check(type, property, id))
+        // answered Valid or Modified is what they take. Its refusal is an
+        // answer here, not a failure: the error it stored is dropped.
+        if (int rc = ITEM_check_id(type, property, id)) {
+            ERROR_store_forget_last_error(rc);
             st = ID_invalid;
-        else if (id != given)
+        } else if (id != given) {
             st = ID_modified;
+        }
         if (st == ID_modified && modified) *modified = SM_string_copy_persistent(id.c_str());
         if (status) *status = st;
         return id;
     };
-    std::string item = check(itemId ? itemId : "", it->name, "item_id", modifiedItemId, itemStatus);
-    std::string rev = check(revId ? revId : "", revType, "item_revision_id", modifiedRevId, revStatus);
+    std::string item = check(itemId ? itemId : "", it->tag, "item_id", modifiedItemId, itemStatus);
+    std::string rev = check(revId ? revId : "", rt ? rt->tag : 0, "item_revision_id", modifiedRevId, revStatus);
     tag_t existing = item.empty() ? 0 : findByKey("Item", item);
     if (existing) {
         if (itemStatus && *itemStatus != ID_invalid) *itemStatus = ID_duplicate;

@@ -24,17 +24,17 @@ int USER_item_created(const char* itemId, const char* revId);
 
 enum IDValid_t : int {
     ID_valid = 0,
-    ID_invalid = 1,    // breaks the naming rule (or is empty)
+    ID_invalid = 1,    // an id that ITEM_check_id refuses (an empty one too)
     ID_modified = 2,   // a usable id was proposed in its place
     ID_override = 3,
     ID_duplicate = 4,  // the item (or that revision of it) exists
 };
 // Validation of proposed identifiers for an item type, by the replaceable
-// exit. The modified ids are SM strings or null. The default exit: an id with
-// surrounding spaces is "modified" to the trimmed id; an id that is not
-// usable (ITEM_id_is_usable: blank, or holding a control character), or that
-// breaks the naming rule, is invalid; an existing item (or revision of it) is
-// a duplicate; an unknown item type fails.
+// exit. The modified ids are SM strings or null. The default exit trims
+// surrounding spaces and judges the trimmed id by ITEM_check_id: an id it
+// refuses is invalid, one that only lost its spaces is "modified" to the
+// trimmed id; an existing item (or revision of it) is a duplicate; an
+// unknown item type fails.
 int USER_validate_item_rev_id_2(const char* itemId, const char* revId, const char* itemType, char** modifiedItemId,
                                 char** modifiedRevId, IDValid_t* itemStatus, IDValid_t* revStatus);
 
