@@ -1,9 +1,11 @@
 // A value a client sends is stored as sent or refused, never stored as
 // something else: "::" splits only list properties, a one-character
-// property takes one byte, a description meets its limit on every create,
-// an id is neither blank nor holds a control character nor has blanks around
-// it, validation judges an id as creation does, and revision ids are
-// numbered only for items. Refused values leave nothing made or changed.
+// property takes one byte, a decimal reads back as the number sent, a date
+// with a text after it is refused, a description meets its limit on every
+// create, an id is neither blank nor holds a control character nor has
+// blanks around it, validation judges an id as creation does, and revision
+// ids are numbered only for items. Refused values leave nothing made or
+// changed.
 #include "dm0603_ops_support.hxx"
 
 #include "aom/form.hxx"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +70,40 @@ protected:
         return read.properties(uid)[property];
     }
 
+    // getProperties' display text of one property of an object.
+    static std::string uiValueOf(const std::string& uid, const std::string& property) {
+        Parsed read(invoke(kService, "getProperties",
+                           "<GetPropertiesInput>" + refUid("object", uid) + "<attribute value=\"" + esc(property) +
+                               "\"/></GetPropertiesInput>"));
+        for (const XMLNode* o : childrenNamed(*read.sd, "dataObject"))
+            for (const XMLNode* p : childrenNamed(*o, "propertie"))
+                if (attrOr(*o, "uid") == uid && attrOr(*p, "name") == property) return attrOr(*p, "uiValue");
+        ADD_FAILURE() << property << " not read: " << read.text;
+        return {};
+    }
+
+    // A saved, unlocked item master form, not in any folder.
+    static unsigned int heldForm() {
+        tag_t form = 0;
+        EXPECT_EQ(FORM_create("Held", "", "ItemMaster", &form), 0);
+        EXPECT_EQ(AOM_save(form), 0);
+        EXPECT_EQ(AOM_refresh(form, 0), 0);
+        return form;
+    }
+
+    // setProperties and setDisplayProperties of one text on one object.
+    static Parsed setTyped(unsigned int object, const std::string& property, const std::string& value) {
+        return Parsed(invoke(kService0701, "setProperties",
+                             "<SetPropertiesInput>" + ref("object", object) + "<attribute key=\"" + esc(property) +
+                                 "\"><value><stringVec value=\"" + esc(value) +
+                                 "\"/></value></attribute></SetPropertiesInput>"));
+    }
+    static Parsed setDisplayed(unsigned int object, const std::string& property, const std::string& value) {
+        return Parsed(invoke(kService, "setDisplayProperties",
+                             "<SetDisplayPropertiesInput>" + ref("object", object) + "<attribute key=\"" +
+                                 esc(property) + "\" value=\"" + esc(value) + "\"/></SetDisplayPropertiesInput>"));
+    }
+
     // A refused input: one partial error, under `key` (a client id or a
     // uid), whose last code is `code` and whose messages mention `mentioned`.
     static void expectRefused(const Parsed& r, const std::string& key, int code, const std::string& mentioned) {
@@ -84,10 +121,7 @@ protected:
     // setProperties of one text on one object: taken, or refused with
     // `refused`, which the operation's own code follows.
     static void expectSet(unsigned int object, const std::string& property, const std::string& value, int refused) {
-        Parsed set(invoke(kService0701, "setProperties",
-                          "<SetPropertiesInput>" + ref("object", object) + "<attribute key=\"" + esc(property) +
-                              "\"><value><stringVec value=\"" + esc(value) +
-                              "\"/></value></attribute></SetPropertiesInput>"));
+        Parsed set = setTyped(object, property, value);
         if (!refused) {
             EXPECT_TRUE(set.errors().empty()) << set.text;
             return;
@@ -192,6 +226,199 @@ TEST_F(ValuesTest, OneCharacterPropertyTakesOneByte) {
                               "<attribute key=\"grade\" value=\"Bogus\"/></SetDisplayPropertiesInput>"));
     ASSERT_EQ(display.errors().size(), 1u) << display.text;
     EXPECT_EQ(display.errors()[0].codes, std::vector<int>{P::ERR_BAD_VALUE});
+}
+
+// A decimal reads back as the number stored, in its value and its display
+// text, whichever call set it: the first of 15, 16 or 17 digits that reads
+// back as that double, so a number that 15 digits hold keeps its text and no
+// two stored numbers read alike.
+TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
+    struct Case {
+        std::string sent, shown;
+    };
+    const std::vector<Case> cases = {
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"1.0000000000000002", "1.0000000000000002"},
+        {"9007199254740993", "9007199254740992"},  // the double that holds it
+        {"123456789.123456789", "123456789.12345679"},
+        {"2.5", "2.5"},
+        {"100000", "100000"},
+        {"0.0001", "0.0001"},
+        {"0.1", "0.1"},
+        {"-0.30000000000000004", "-0.30000000000000004"},
+        {"-7.25", "-7.25"},
+        {"-0", "-0"},
+        {"2.2250738585072014e-308", "2.2250738585072014e-308"},  // the least normal double
+        {"1e-300", "1e-300"},
+        {"1.7976931348623157e308", "1.7976931348623157e+308"},  // the greatest
+        {"1e300", "1e+300"},
+    };
+    const unsigned int held = heldForm();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ASSERT_EQ(std::strtod(c.shown.c_str(), nullptr), std::strtod(c.sent.c_str(), nullptr)) << "the table";
+        auto expectShown = [&](const std::string& uid, const char* how) {
+            EXPECT_EQ(readBack(uid, "weight"), std::vector<std::string>{c.shown}) << how;
+            EXPECT_EQ(uiValueOf(uid, "weight"), c.shown) << how;
+        };
+
+        expectSet(held, "weight", c.sent, 0);
+        expectShown(uidOf(held), "setProperties");
+
+        ASSERT_EQ(setTyped(held, "weight", "1").errors().size(), 0u);
+        Parsed display = setDisplayed(held, "weight", c.sent);
+        EXPECT_TRUE(display.errors().empty()) << display.text;
+        expectShown(uidOf(held), "setDisplayProperties");
+
+        Parsed item(invoke(kService, "createItems",
+                           createItems({{"w", "W-" + std::to_string(++n), "A", {{"weight", c.sent}}}})));
+        ASSERT_TRUE(item.errors().empty()) << item.text;
+        ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, item master form
+        expectShown(item.list("createdObj")[2], "createItems");
+    }
+}
+
+// A date is one of its written forms, whole: "YYYY-MM-DD", or
+// "YYYY-MM-DDTHH:MM:SS" with optional fractional seconds and zone, both
+// ignored. A text after it is refused on every call that parses a date,
+// naming the text, and the date held stays; createItems makes nothing.
+TEST_F(ValuesTest, DateWithATextAfterItIsRefused) {
+    const std::string before = "2020-01-02T03:04:05";
+    struct Case {
+        std::string sent, stored;  // stored: empty when refused
+    };
+    const std::vector<Case> cases = {
+        {"2024-05-06", "2024-05-06T00:00:00"},
+        {"2024-05-06T07:08:09", "2024-05-06T07:08:09"},
+        {"2024-05-06T07:08:09Z", "2024-05-06T07:08:09"},
+        {"2024-05-06T07:08:09.123+02:00", "2024-05-06T07:08:09"},
+        {"2024-05-06T07:08:09.5-05:30", "2024-05-06T07:08:09"},
+        {"2024-05-06T07:08:09junk; DROP", ""},
+        {"2024-05-06T07:08:09+99:99xyz", ""},
+        {"2024-05-06T07:08:09+99:99", ""},
+        {"2024-05-06T07:08:09+02:00junk", ""},
+        {"2024-05-06T07:08:09+0200", ""},
+        {"2024-05-06T07:08:09Z ", ""},
+        {"2024-05-06T07:08:09ZZ", ""},
+        {"2024-05-06T07:08:09.", ""},
+        {"2024-05-06T07:08:09.1.2", ""},
+        {"2024-05-06Z ", ""},
+        {"2024-05-06Z", ""},  // a zone belongs to a time
+        {"2024-05-06 ", ""},
+        {"2024-05-06T07:08", ""},
+        {"+024-05-06", ""},
+        {"2024-+5-06", ""},
+        {"2024-05-06T 7:08:09", ""},
+    };
+    const unsigned int held = heldForm();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const bool refused = c.stored.empty();
+        auto expectRefusedNaming = [&](const Parsed& r, const std::string& key, std::vector<int> codes) {
+            const std::vector<PartialError> errors = r.errors();
+            ASSERT_EQ(errors.size(), 1u) << r.text;
+            const PartialError& e = errors[0];
+            EXPECT_TRUE(e.uid == key || e.clientId == key) << r.text;
+            EXPECT_EQ(e.codes, codes) << r.text;
+            ASSERT_FALSE(e.messages.empty());
+            EXPECT_NE(e.messages[0].find("\"" + c.sent + "\""), std::string::npos) << r.text;
+        };
+
+        ASSERT_TRUE(setTyped(held, "review_date", before).errors().empty());
+        Parsed typed = setTyped(held, "review_date", c.sent);
+        if (refused)
+            expectRefusedNaming(typed, uidOf(held), {P::ERR_BAD_VALUE, P::ERR_SET_PROPERTY_FAILED});
+        else
+            EXPECT_TRUE(typed.errors().empty()) << typed.text;
+        EXPECT_EQ(readBack(uidOf(held), "review_date"), std::vector<std::string>{refused ? before : c.stored});
+
+        ASSERT_TRUE(setTyped(held, "review_date", before).errors().empty());
+        Parsed display = setDisplayed(held, "review_date", c.sent);
+        if (refused)
+            expectRefusedNaming(display, uidOf(held), {P::ERR_BAD_VALUE});
+        else
+            EXPECT_TRUE(display.errors().empty()) << display.text;
+        EXPECT_EQ(readBack(uidOf(held), "review_date"), std::vector<std::string>{refused ? before : c.stored});
+
+        const std::string id = "D-" + std::to_string(++n);
+        const long objects = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems", createItems({{"d", id, "A", {{"review_date", c.sent}}}})));
+        if (refused) {
+            expectRefusedNaming(item, "d", {P::ERR_BAD_VALUE});
+            EXPECT_TRUE(item.list("createdObj").empty()) << item.text;
+            EXPECT_EQ(itemWithId(id), 0u);
+            EXPECT_EQ(P::STORE_object_count(), objects);
+        } else {
+            ASSERT_TRUE(item.errors().empty()) << item.text;
+            ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;
+            EXPECT_EQ(readBack(item.list("createdObj")[2], "review_date"), std::vector<std::string>{c.stored});
+        }
+    }
+}
+
+// A site fixture's values meet the same rules: a date with a text after it
+// is refused wherever a line gives one (an object's value, a list's entry, a
+// rule's initial value), naming the text. A list's entries and a rule's
+// initial values are kept as the property shows them, so a decimal matches
+// its entry however the line wrote it.
+TEST_F(ValuesTest, SiteFixtureValuesMeetTheSameRules) {
+    const std::string site = readFile(VL_DEFAULT_SITE) + "\nform @held type=ItemMaster name=Held uid=HeldForm\n";
+    struct Case {
+        std::string line, text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"set @held review_date=\"{}\"", "2024-05-06T07:08:09junk; DROP", true},
+        {"set @held review_date=\"{}\"", "2024-05-06T07:08:09.123+02:00", false},
+        {"lov Reviews date values=\"{}\"", "2024-05-06T07:08:09+99:99xyz", true},
+        {"lov Reviews date values=\"{}\"", "2024-05-06T07:08:09Z", false},
+        {"prop ItemMaster review_date initial=\"{}\"", "2024-05-06Z ", true},
+        {"prop ItemMaster review_date initial=\"{}\"", "2024-05-06", false},
+        {"prop ItemMaster weight initial=\"{}\"", "0.3x", true},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.line;
+        line.replace(line.find("{}"), 2, c.text);
+        SCOPED_TRACE(line);
+        std::string error;
+        const int rc = P::SITE_load_text(site + line + "\n", "values.site", &error);
+        if (c.refused) {
+            EXPECT_NE(rc, 0);
+            EXPECT_NE(error.find("\"" + c.text + "\""), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(rc, 0) << error;
+        }
+    }
+
+    std::string error;
+    ASSERT_EQ(P::SITE_load_text(site + "set @held review_date=2024-05-06T07:08:09Z\n"
+                                       "lov Weights double values=2.50,1e2,0.30000000000000004 exhaustive\n"
+                                       "prop ItemMaster weight lov=Weights initial=2.500\n",
+                                "values.site", &error),
+              0)
+        << error;
+    EXPECT_EQ(readBack("HeldForm", "review_date"), std::vector<std::string>{"2024-05-06T07:08:09"});
+    Parsed lov(invoke("Core-2007-06-LOV", "getAttachedLOVs",
+                      "<GetAttachedLOVsInput><input typeName=\"ItemMaster\"><propName value=\"weight\"/></input>"
+                      "</GetAttachedLOVsInput>"));
+    ASSERT_EQ(lov.list("plainObj").size(), 1u) << lov.text;
+    EXPECT_EQ(readBack(lov.list("plainObj")[0], "lov_values"),
+              (std::vector<std::string>{"2.5", "100", "0.30000000000000004"}));
+    // A new master form takes the initial value; the list admits each entry
+    // however it is written, and nothing else.
+    Parsed item(invoke(kService, "createItems", createItems({{"w", "W-1", "A", {{"project_code", "P"}}}})));
+    ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;
+    const unsigned int form = tagOf(item.list("createdObj")[2]);
+    EXPECT_EQ(readBack(uidOf(form), "weight"), std::vector<std::string>{"2.5"});
+    for (const std::string taken : {"100", "1e2", "0.30000000000000004", "2.50"}) {
+        SCOPED_TRACE(taken);
+        expectSet(form, "weight", taken, 0);
+    }
+    expectSet(form, "weight", "0.3", P::ERR_NOT_IN_LOV);
+    EXPECT_EQ(readBack(uidOf(form), "weight"), std::vector<std::string>{"2.5"});
+    ASSERT_EQ(P::SITE_load(VL_DEFAULT_SITE, &error), 0) << error;
 }
 
 // A dataset's description meets the limit every other create and set meets:

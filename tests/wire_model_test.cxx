@@ -2,10 +2,12 @@
 // write and read the one XML convention.
 #include "soa_common/xml.hxx"
 #include "soa_framework/wire/base_types.hxx"
+#include "soa_framework/wire/wire_io.hxx"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -212,6 +214,27 @@ TEST(WireConvention, OutputRoundTripsThroughParse) {
     EXPECT_FALSE(s.isUidSet());
     EXPECT_EQ(s.getClientIndex(), -7);
     EXPECT_EQ(s.getErrorValueArray()[0].getCode(), 214150);
+}
+
+// A double travels as the first of 15, 16 or 17 digits that reads back as
+// it, as the platform writes decimals: a value that 15 digits hold keeps
+// that text, and every value reads back the same.
+TEST(WireConvention, DoublesAreWrittenAsTheShortestTextThatReadsBack) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.1, "0.1"},
+        {2.5, "2.5"},
+        {100000, "100000"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {9007199254740992.0, "9007199254740992"},
+        {-0.0, "-0"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const auto& [value, text] : cases) {
+        std::string buffer;
+        const std::string written = vl::wire::toText(value, buffer);
+        EXPECT_EQ(written, text);
+        EXPECT_EQ(std::strtod(written.c_str(), nullptr), value) << written;
+    }
 }
 
 // Draining writes exactly what output writes, and takes apart only what the

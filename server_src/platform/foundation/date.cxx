@@ -12,22 +12,54 @@ std::string formatDate(const date_s& d) {
     return buf;
 }
 
-bool parseDate(const std::string& text, date_s* out) {
-    int y = 0, mo = 0, dd = 0, h = 0, mi = 0, se = 0;
-    char tail[8] = {0};
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%7s", &y, &mo, &dd, &h, &mi, &se, tail);
-    if (n < 3) return false;
-    if (n == 3) {
-        // Date alone: nothing may follow it.
-        if (text.size() != 10) return false;
-    } else if (n < 6) {
-        return false;
+namespace {
+
+// The number written with exactly `n` digits from `at`, or -1.
+int digitsAt(const std::string& t, std::size_t at, std::size_t n) {
+    if (at + n > t.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (t[i] < '0' || t[i] > '9') return -1;
+        v = v * 10 + (t[i] - '0');
+    }
+    return v;
+}
+
+// Where a well-formed zone suffix ("Z", "+HH:MM", "-HH:MM") that starts at
+// `at` ends, or npos.
+std::size_t zoneEnd(const std::string& t, std::size_t at) {
+    if (at < t.size() && t[at] == 'Z') return at + 1;
+    if (at >= t.size() || (t[at] != '+' && t[at] != '-')) return std::string::npos;
+    const int h = digitsAt(t, at + 1, 2), m = digitsAt(t, at + 4, 2);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || t[at + 3] != ':') return std::string::npos;
+    return at + 6;
+}
+
+}  // namespace
+
+bool parseDate(const std::string& t, date_s* out) {
+    const int y = digitsAt(t, 0, 4), mo = digitsAt(t, 5, 2), dd = digitsAt(t, 8, 2);
+    if (y < 0 || mo < 0 || dd < 0 || t[4] != '-' || t[7] != '-') return false;
+    int h = 0, mi = 0, se = 0;
+    if (t.size() > 10) {
+        // A time, then fractional seconds and a zone, both ignored: the store
+        // keeps whole seconds and no zones.
+        h = digitsAt(t, 11, 2);
+        mi = digitsAt(t, 14, 2);
+        se = digitsAt(t, 17, 2);
+        if (t[10] != 'T' || h < 0 || mi < 0 || se < 0 || t[13] != ':' || t[16] != ':') return false;
+        std::size_t at = 19;
+        if (at < t.size() && t[at] == '.') {
+            const std::size_t first = ++at;
+            while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+            if (at == first) return false;
+        }
+        if (at < t.size()) at = zoneEnd(t, at);
+        if (at != t.size()) return false;
     }
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || dd < 1 || dd > days[mo - 1] || h > 23 || mi > 59 || se > 59 ||
-        h < 0 || mi < 0 || se < 0)
-        return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || mo < 1 || mo > 12 || dd < 1 || dd > days[mo - 1] || h > 23 || mi > 59 || se > 59) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (mo == 2 && dd == 29 && !leap) return false;
     date_s d;
     d.year = static_cast<short>(y);
@@ -44,10 +76,7 @@ bool parseDate(const std::string& text, date_s* out) {
 
 bool Date::parse(const std::string& text, Date* out) {
     date_s d;
-    std::string t = text;
-    // A zone suffix is accepted and ignored: the store keeps no zones.
-    if (t.size() > 19 && (t[19] == 'Z' || t[19] == '+' || t[19] == '-' || t[19] == '.')) t = t.substr(0, 19);
-    if (!vl::platform::parseDate(t, &d)) return false;
+    if (!vl::platform::parseDate(text, &d)) return false;
     if (out) *out = Date(d);
     return true;
 }

@@ -12,8 +12,7 @@ public:
     Date(const date_s& d) : m_date(d) {}
     operator date_s() const { return m_date; }
     bool isNull() const { return m_date.year == 0; }
-    // "YYYY-MM-DDTHH:MM:SS", "YYYY-MM-DD" (optionally with a zone suffix that is
-    // ignored); false for anything else or an impossible date.
+    // The texts parseDate reads; false for anything else.
     static bool parse(const std::string& text, Date* out);
     std::string toString() const;  // "" for the null date
 
@@ -25,8 +24,10 @@ namespace vl::platform {
 
 // "YYYY-MM-DDTHH:MM:SS" (UTC); "" for the null date.
 std::string formatDate(const date_s& d);
-// "YYYY-MM-DDTHH:MM:SS" or "YYYY-MM-DD" alone, a date that exists; false
-// (and `out` left as it was) for anything else.
+// A date that exists, written whole as "YYYY-MM-DD" (midnight) or
+// "YYYY-MM-DDTHH:MM:SS", the latter optionally followed by fractional seconds
+// (".123") and a zone ("Z", "+HH:MM", "-HH:MM"), both ignored; false (and
+// `out` left as it was) for anything else, a text after it included.
 bool parseDate(const std::string& text, date_s* out);
 
 }  // namespace vl::platform

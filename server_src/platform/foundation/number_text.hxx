@@ -1,8 +1,10 @@
 #pragma once
-// Numbers given as text by clients: the whole text must be the number.
+// Numbers as text: what clients give (the whole text must be the number),
+// and how the platform writes a decimal.
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,19 @@ inline bool parseFiniteDecimal(const std::string& text, double* out) {
     if (errno || *end || !std::isfinite(value)) return false;
     *out = value;
     return true;
+}
+
+// A double as the first of 15, 16 or 17 significant digits that reads back
+// as the same number: a value that reads back at 15 keeps that text ("2.5",
+// "100000", "0.0001"), and no two stored numbers are written alike.
+inline std::string decimalText(double value) {
+    char text[32];
+    for (int digits = 15; digits < 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return text;
+    }
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
 }
 
 }  // namespace vl::platform

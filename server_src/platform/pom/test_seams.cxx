@@ -4,6 +4,7 @@
 
 #include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/number_text.hxx"
 #include "pom/clock.hxx"
 #include "pom/entry.hxx"
 #include "pom/extension.hxx"
@@ -77,9 +78,7 @@ std::string valueText(const Value& v) {
                     } else if constexpr (std::is_same_v<E, date_s>) {
                         out += formatDate(e);
                     } else if constexpr (std::is_same_v<E, double>) {
-                        char buffer[32];
-                        std::snprintf(buffer, sizeof buffer, "%.17g", e);
-                        out += buffer;
+                        out += decimalText(e);
                     } else {
                         out += std::to_string(e);
                     }

@@ -15,6 +15,19 @@ namespace {
 using namespace site;
 using namespace store;
 
+// The text as a property of the descriptor's type shows its value, so that a
+// value matches and lists like its entry however the line wrote it ("2.50" is
+// the "2.5" a double shows); non-zero for a text that is no such value. A
+// logical's value text ("1") is not its display text ("True"), and lists
+// match both: its entries stay as written.
+int asShown(const PropertyDescriptor& d, std::string& text) {
+    Value parsed;
+    if (int rc = parseTexts(d, {text}, &parsed)) return rc;
+    if (d.m_valueType == PROP_logical) return 0;
+    if (std::vector<std::string> shown = valueTexts(parsed, d.m_valueType); shown.size() == 1) text = shown[0];
+    return 0;
+}
+
 void doLov(Args& a, Fixture& f) {
     std::string name = a.word(0, "list name");
     PROP_value_type_e type = valueTypeNamed(a.word(1, "value type"));
@@ -38,8 +51,8 @@ void doLov(Args& a, Fixture& f) {
         PropertyDescriptor probe;
         probe.m_name = name;
         probe.m_valueType = type;
-        Value parsed;
-        if (parseTexts(probe, values, &parsed)) bad("a value of list " + name + " is not a " + a.word(1, ""));
+        for (std::string& v : values)
+            if (asShown(probe, v)) bad("a value of list " + name + " is not a " + a.word(1, "") + ": \"" + v + "\"");
         initValue(l, "lov_values", values);
     }
 }
@@ -69,6 +82,11 @@ void doProp(Args& a, Fixture& f) {
     if (a.has("initial")) {
         r.initial = a.list("initial");
         r.hasInitial = true;
+        // A malformed initial value is refused here rather than left out of
+        // every new form; references are looked up when a form is made.
+        const PropertyDescriptor* d = descriptorOfType(t->tag, prop);
+        if (!isReference(d->m_valueType))
+            for (std::string& v : r.initial) f.check(asShown(*d, v), "initial");
     }
     r.complex = a.opt("complex");
     if (!r.tag) {

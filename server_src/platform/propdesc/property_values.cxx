@@ -76,16 +76,6 @@ Value propertyValue(const Object& o, const PropertyDescriptor& d) {
     }
 }
 
-namespace {
-
-std::string realText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
-}  // namespace
-
 std::vector<std::string> valueTexts(const Value& v, PROP_value_type_e type) {
     std::vector<std::string> out;
     std::visit(
@@ -103,7 +93,7 @@ std::vector<std::string> valueTexts(const Value& v, PROP_value_type_e type) {
                     } else if constexpr (std::is_same_v<E, int>) {
                         out.push_back(std::to_string(e));
                     } else if constexpr (std::is_same_v<E, double>) {
-                        out.push_back(realText(e));
+                        out.push_back(decimalText(e));
                     } else if constexpr (std::is_same_v<E, std::string>) {
                         out.push_back(e);
                     } else if constexpr (std::is_same_v<E, date_s>) {

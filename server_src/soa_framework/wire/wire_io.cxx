@@ -1,8 +1,9 @@
 #include "soa_framework/wire/wire_io.hxx"
 
+#include "foundation/number_text.hxx"
+
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 
 namespace vl::wire {
 
@@ -59,9 +60,7 @@ const std::string& toText(bool v, std::string&) {
 }
 
 const std::string& toText(double v, std::string& buffer) {
-    char digits[32];
-    int n = std::snprintf(digits, sizeof digits, "%.17g", v);
-    buffer.assign(digits, n > 0 ? static_cast<size_t>(n) : 0);
+    buffer = vl::platform::decimalText(v);
     return buffer;
 }
 
