@@ -214,6 +214,68 @@ TEST_F(Dm0603OpsCreateDatasets, FailedInputsLeaveNothing) {
     EXPECT_NE(Parsed::outRef(*again.outputs()[0], "dataset"), "");
 }
 
+// The roll-back of a failed creating input fails too: an unkeyed partial
+// error says so, and what the input made (the dataset, a relation to its
+// container) is deleted by hand; what cannot be deleted either is listed as
+// created, with no output, and released. Nothing stays locked.
+TEST_F(Dm0603OpsCreateDatasets, AFailedRollBackLeavesNothingLockedOrUnseen) {
+    struct Case {
+        const char* name;
+        DatasetIn input;
+        int code;                    // why the input failed
+        const char* inject;          // a platform function that fails for the container, or null
+        bool deletionFails = false;  // the deletion by hand fails as well
+    };
+    const std::string revision = uidOf(latestRevisionOf("000100"));
+    const std::vector<Case> cases = {
+        {"a tool the type lacks", {"c", "QMPART", "Data", "Viewer"}, P::ERR_TOOL_NOT_OF_TYPE, nullptr},
+        {"a tool without formats", {"c", "Scratch"}, P::ERR_NO_OUTPUT_FORMAT, nullptr},
+        {"the container not saved after the relation was made", {"c", "Text", "Data", "", revision, "Reference"},
+         P::ERR_INJECTED, "AOM_save"},
+        {"a tool the type lacks, deletion fails", {"c", "QMPART", "Data", "Viewer"}, P::ERR_TOOL_NOT_OF_TYPE, nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const unsigned int container = tagOf(revision);
+        auto relatedToContainer = [&] {
+            int count = 0;
+            scoped_smptr<tag_t> secondaries;
+            EXPECT_EQ(GRM_list_secondary_objects_only(container, 0, &count, &secondaries), 0);
+            return std::vector<unsigned int>(secondaries.get(), secondaries.get() + count);
+        };
+        const auto relatedBefore = relatedToContainer();
+        const long objects = P::STORE_object_count();
+        if (c.inject) P::FAULT_inject(c.inject, P::ERR_INJECTED, container);
+        P::FAULT_inject("POM_roll_to_markpoint", P::ERR_NO_MARKPOINT);
+        if (c.deletionFails) P::FAULT_inject("AOM_delete", P::ERR_INJECTED);
+        Parsed r(invoke(kService, "createDatasets", createDatasets({c.input, {"next"}})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_EQ(P::FAULT_pending(), 0);
+
+        std::vector<int> rollBack{P::ERR_NO_MARKPOINT};
+        if (c.deletionFails) rollBack.push_back(P::ERR_INJECTED);
+        expectErrors(r, {{"c", "", {c.code}}, {"", "", rollBack}});
+        const auto made = outputDatasets(r);
+        ASSERT_EQ(made.size(), 1u) << "only the next input's: " << r.text;
+        const auto created = r.list("createdObj");
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        if (c.deletionFails) {
+            ASSERT_EQ(created.size(), 2u) << r.text;
+            EXPECT_NE(created[0], made[0]);
+            EXPECT_EQ(Tag::isValid(tagOf(created[0])), 0) << "listed, and there";
+            EXPECT_EQ(P::STORE_object_count(), objects + 2 * 2) << "two datasets, each with its anchor";
+        } else {
+            EXPECT_EQ(created, made) << r.text;
+            EXPECT_EQ(P::STORE_object_count(), objects + 2) << "the next input's dataset and its anchor";
+        }
+        EXPECT_EQ(relatedToContainer(), relatedBefore) << "the relation made is gone";
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty());
+    }
+}
+
 // The tool asked for, or the type's default; the tool's first output
 // format, kept whole however long.
 TEST_F(Dm0603OpsCreateDatasets, ToolAndFirstFormat) {

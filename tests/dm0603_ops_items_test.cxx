@@ -349,6 +349,81 @@ TEST_F(Dm0603OpsCreateItems, FailureAfterTheMarkpointLeavesNothingBehind) {
     }
 }
 
+// The roll-back of a refused input fails too: its second partial error says
+// so, and what it made is deleted by hand, so that nothing stays locked,
+// unseen or holding its id; what cannot be deleted either is listed as
+// created (with no output), released. The other inputs are made as usual.
+TEST_F(Dm0603OpsCreateItems, AFailedRollBackLeavesNothingLockedOrUnseen) {
+    struct Case {
+        const char* name;
+        ItemIn bad;
+        int code;                // why the input is refused
+        bool deletionFails;      // the deletion by hand fails as well
+        std::size_t listed;      // objects of the refused input left and listed as created
+        long stays;              // objects of it left in the store: those and their master-form relations
+    };
+    ItemIn unknownUnit{"bad", "B-2", "A", "", "", "no such unit", ""};
+    ItemIn withForms = unknownUnit;
+    withForms.extended = {{"ItemMaster", {{"project_code", "p"}}}, {"ItemRevisionMaster", {{"change_reason", "r"}}}};
+    ItemIn badFormValue{"bad", "B-2", "A"};  // refused when its form is made, before the item
+    badFormValue.extended = {{"ItemMaster", {{"no_such_property", "x"}}}};
+    const std::vector<Case> cases = {
+        {"unknown unit", unknownUnit, P::ERR_NO_SUCH_UNIT, false, 0, 0},
+        {"unknown unit, with master forms", withForms, P::ERR_NO_SUCH_UNIT, false, 0, 0},
+        {"a refused form value, only the form made", badFormValue, P::ERR_NO_SUCH_ATTRIBUTE, false, 0, 0},
+        {"unknown unit, deletion fails", unknownUnit, P::ERR_NO_SUCH_UNIT, true, 2, 2},
+        {"unknown unit with master forms, deletion fails", withForms, P::ERR_NO_SUCH_UNIT, true, 4, 6},
+        {"a refused form value, deletion fails", badFormValue, P::ERR_NO_SUCH_ATTRIBUTE, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const long before = P::STORE_object_count();
+        P::FAULT_inject("POM_roll_to_markpoint", P::ERR_NO_MARKPOINT);
+        if (c.deletionFails) P::FAULT_inject("AOM_delete", P::ERR_INJECTED);
+        std::vector<ItemIn> inputs{{"g1", "G-1", "A"}, c.bad};
+        for (const char* id : {"G-3", "G-4", "G-5", "G-6"}) inputs.push_back({id, id, "A"});
+        Parsed r(invoke(kService, "createItems", createItems(inputs)));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_EQ(P::FAULT_pending(), 0);
+
+        std::vector<int> rollBack{P::ERR_NO_MARKPOINT};
+        if (c.deletionFails) rollBack.push_back(P::ERR_INJECTED);
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 2u) << r.text;
+        EXPECT_EQ(errors[0].clientId, "bad");
+        EXPECT_EQ(errors[0].codes, std::vector<int>{c.code}) << r.text;
+        EXPECT_EQ(errors[1].clientId, "bad");
+        EXPECT_EQ(errors[1].codes, rollBack) << r.text;
+
+        std::vector<std::string> outputs;
+        for (const XMLNode* o : r.outputs()) outputs.push_back(attrOr(*o, "clientId"));
+        EXPECT_EQ(outputs, (std::vector<std::string>{"g1", "G-3", "G-4", "G-5", "G-6"}));
+        const auto created = r.list("createdObj");
+        EXPECT_EQ(created.size(), 10 + c.listed) << r.text;
+        EXPECT_EQ(P::STORE_object_count(), before + 10 + c.stays);
+        for (const std::string& uid : created) EXPECT_EQ(Tag::isValid(tagOf(uid)), 0) << "listed, and there";
+        const bool itemLeft = c.deletionFails && !c.bad.uom.empty();
+        EXPECT_EQ(findItem("B-2") != 0, itemLeft);
+        if (itemLeft) {
+            // Listed with its revision, between the inputs around it.
+            EXPECT_EQ(created[2], uidOf(findItem("B-2")));
+            EXPECT_EQ(created[3], uidOf(latestRevisionOf("B-2")));
+        }
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty());
+    }
+
+    // Taken back whole, the refused input's id is free for the next request.
+    P::SITE_reset();
+    P::FAULT_inject("POM_roll_to_markpoint", P::ERR_NO_MARKPOINT);
+    Parsed refused(invoke(kService, "createItems", createItems({unknownUnit})));
+    EXPECT_TRUE(refused.outputs().empty()) << refused.text;
+    Parsed retry(invoke(kService, "createItems", createItems({{"again", "B-2", "A"}})));
+    EXPECT_TRUE(retry.errors().empty()) << retry.text;
+    EXPECT_EQ(retry.outputs().size(), 1u) << retry.text;
+}
+
 TEST_F(Dm0603OpsCreateItems, FolderContainerHoldsTheItemsAndIsUpdated) {
     const unsigned int box = newFolder("box");
     Parsed r(invoke(kService, "createItems", createItems({{"a", "C-1", "A"}, {"b", "C-2", "A"}}, uidOf(box))));

@@ -5,6 +5,7 @@
 #include "aom/grm.hxx"
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
+#include "pom/pom.hxx"
 
 namespace dm0701 {
 namespace {
@@ -256,6 +257,56 @@ TEST_F(FormsTest, FailuresInEachStageAreKeyedAndTheElementGoesOn) {
         EXPECT_EQ(reply.errors()[0].codes.back(), kInjected);
         std::vector<std::string> updated = reply.list("updatedObj");
         EXPECT_EQ(std::count(updated.begin(), updated.end(), uidOf(item)), 0);
+    }
+}
+
+// A new form to be saved is made under a markpoint. A roll-back or release
+// of it that fails is the element's partial error (a second one under the
+// client id; unkeyed), not the request's end: the next element is made, and
+// no lock or roll-back point is left behind by the roll-back.
+TEST_F(FormsTest, AFailingMarkpointIsAPartialErrorAndTheRequestGoesOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> failing;  // platform functions that fail once each, with codes
+        std::vector<std::pair<std::string, std::vector<int>>> errors;  // client id, codes
+        std::vector<std::string> outputs;                               // client ids
+        bool markpointLeft;  // the one the store would not release
+    };
+    const int noMarkpoint = P::ERR_NO_MARKPOINT;
+    const std::vector<Case> cases = {
+        {"creation and its roll-back fail",
+         {{"FORM_create", kInjected}, {"POM_roll_to_markpoint", noMarkpoint}},
+         {{"lost", {kInjected}}, {"lost", {noMarkpoint}}},
+         {"next"},
+         false},
+        {"the release of the markpoint fails",
+         {{"POM_forget_markpoint", noMarkpoint}},
+         {{"", {noMarkpoint}}},
+         {"lost", "next"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long objects = P::STORE_object_count();
+        for (const auto& [function, code] : c.failing) P::FAULT_inject(function, code);
+        Form first;
+        first.clientId = "lost";
+        Form next;
+        next.clientId = "next";
+        Parsed reply = call({first, next});
+        ASSERT_TRUE(reply.ok()) << reply.text;
+        EXPECT_EQ(P::FAULT_pending(), 0);
+        std::vector<std::pair<std::string, std::vector<int>>> errors;
+        for (const auto& e : reply.errors()) errors.push_back({e.clientId, e.codes});
+        EXPECT_EQ(errors, c.errors) << reply.text;
+        std::vector<std::string> outputs;
+        for (const XMLNode* o : reply.outputs()) outputs.push_back(attrOr(*o, "clientId"));
+        EXPECT_EQ(outputs, c.outputs);
+        EXPECT_EQ(P::STORE_object_count(), objects + static_cast<long>(c.outputs.size()));
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        const std::vector<int> placed = P::MARKPOINTS_placed();
+        EXPECT_EQ(placed.size(), c.markpointLeft ? 1u : 0u);
+        for (int markpoint : placed) ASSERT_EQ(POM_forget_markpoint(markpoint), 0);
     }
 }
 

@@ -258,20 +258,52 @@ TEST_F(Dm0701MoveTest, ObjectsGoToTheEndAtThePositionsThatFollowTheEntries) {
 }
 
 // A failing info is undone whole, its folders released, and the next one is
-// still carried out.
+// still carried out. When even the roll-back fails, the folders are released
+// by hand and an object the old folder was saved without goes back where it
+// stood; one that cannot is a partial error under it.
 TEST_F(Dm0701MoveTest, AFailingInfoLosesNothingAndHoldsNoLock) {
     fill(oldFolder, {x, a, b});
     saveBoth();
     initialTarget = contentsOf(target);
     const unsigned int second = newFolder("Second");
+    const int noMarkpoint = vl::platform::ERR_NO_MARKPOINT;
+    auto failRollBack = [&] { vl::platform::FAULT_inject("POM_roll_to_markpoint", noMarkpoint); };
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        std::vector<std::string> errors;  // as errorsOf gives them; key 0 is none
+        std::vector<unsigned int> oldAfter;
     } cases[] = {
         {"new folder cannot be locked",
-         [&] { vl::platform::FAULT_inject("AOM_refresh", kInjected, target); }},
+         [&] { vl::platform::FAULT_inject("AOM_refresh", kInjected, target); },
+         {key(0, {kInjected})},
+         {x, a, b}},
         {"failing save of the new folder, after the old one was saved",
-         [&] { vl::platform::FAULT_inject("AOM_save", kInjected, target); }},
+         [&] { vl::platform::FAULT_inject("AOM_save", kInjected, target); },
+         {key(0, {kInjected})},
+         {x, a, b}},
+        {"new folder cannot be locked, nor rolled back",
+         [&] {
+             vl::platform::FAULT_inject("AOM_refresh", kInjected, target);
+             failRollBack();
+         },
+         {key(0, {kInjected, noMarkpoint})},
+         {x, a, b}},
+        {"failing save of the new folder, nor rolled back",
+         [&] {
+             vl::platform::FAULT_inject("AOM_save", kInjected, target);
+             failRollBack();
+         },
+         {key(0, {kInjected, noMarkpoint})},
+         {x, a, b}},
+        {"failing save of the new folder, nor rolled back, nor the first object put back",
+         [&] {
+             vl::platform::FAULT_inject("AOM_save", kInjected, target);
+             failRollBack();
+             vl::platform::FAULT_inject("FL_insert", kInjected, oldFolder);
+         },
+         {key(0, {kInjected, noMarkpoint}), key(a, {kInjected})},
+         {x, b}},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -282,29 +314,32 @@ TEST_F(Dm0701MoveTest, AFailingInfoLosesNothingAndHoldsNoLock) {
         Parsed reply = move(info(oldFolder, target, {a, b}) + info(source, second, {moving}));
         ASSERT_TRUE(reply.ok()) << reply.text;
         EXPECT_EQ(vl::platform::FAULT_pending(), 0);
-        auto errors = reply.errors();
-        ASSERT_EQ(errors.size(), 1u) << reply.text;
-        EXPECT_EQ(errors[0].uid, "");
-        EXPECT_EQ(errors[0].clientId, "");
-        EXPECT_EQ(errors[0].codes, std::vector<int>{kInjected});
+        EXPECT_EQ(errorsOf(reply), cs.errors) << reply.text;
         // Neither folder of the failed info is reported; the next info's are.
         EXPECT_EQ(reply.list("updatedObj"), (std::vector<std::string>{uidOf(second), uidOf(source)}));
         EXPECT_TRUE(vl::platform::LOCKS_held().empty());
+        EXPECT_TRUE(vl::platform::MARKPOINTS_placed().empty());
         // Both folders hold what they held, saved: discarding unsaved
         // changes brings nothing else back.
         for (unsigned int f : {oldFolder, target}) {
             ASSERT_EQ(AOM_refresh(f, 1), 0);
             ASSERT_EQ(AOM_refresh(f, 0), 0);
         }
-        EXPECT_EQ(uids(contentsOf(oldFolder)), uids({x, a, b}));
+        EXPECT_EQ(uids(contentsOf(oldFolder)), uids(cs.oldAfter));
         EXPECT_EQ(uids(contentsOf(target)), uids(initialTarget));
         EXPECT_EQ(uids(contentsOf(second)), uids({moving}));
         EXPECT_EQ(uids(contentsOf(source)), uids({}));
-        // The second target empty again for the next case.
+        // The folders as they were for the next case.
         ASSERT_EQ(FL_remove(second, moving), 0);
         ASSERT_EQ(AOM_refresh(second, 1), 0);
         ASSERT_EQ(AOM_save(second), 0);
         ASSERT_EQ(AOM_refresh(second, 0), 0);
+        if (uids(contentsOf(oldFolder)) != uids({x, a, b})) {
+            ASSERT_EQ(AOM_refresh(oldFolder, 1), 0);
+            ASSERT_EQ(FL_insert(oldFolder, a, 1), 0);
+            ASSERT_EQ(AOM_save(oldFolder), 0);
+            ASSERT_EQ(AOM_refresh(oldFolder, 0), 0);
+        }
     }
 }
 

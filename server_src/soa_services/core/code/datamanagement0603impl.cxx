@@ -12,6 +12,7 @@
 #include "foundation/ifail.hxx"
 #include "kernel/pref.hxx"
 #include "pom/pom.hxx"
+#include "pom/pom_object.hxx"
 #include "propdesc/property_descriptor.hxx"
 #include "sm/sm.hxx"
 
@@ -285,6 +286,23 @@ DataManagement::CreateRelationsResponse DataManagementImpl::createRelations(cons
 
 void DataManagementImpl::discardRelation(const Tag& relation) {
     if (GRM_delete_relation(relation) != 0) AOM_refresh(relation, 0);
+}
+
+void DataManagementImpl::takeBack(const std::vector<Tag>& made, ServiceData& data) {
+    bool deleting = true;
+    for (const Tag& object : made) {
+        if (object.isNull() || Tag::isValid(object) != 0) continue;
+        if (deleting) {
+            POMObject* loaded = nullptr;
+            const status_t found = object.object(&loaded);
+            if (found != status_t::OK) ERROR_store_forget_last_error(found.code());  // AOM_delete says why
+            const bool relation = loaded && loaded->isA("Relation");
+            if ((relation ? GRM_delete_relation(object) : AOM_delete(object)) == 0) continue;
+            deleting = false;
+        }
+        AOM_refresh(object, 0);
+        data.addCreatedObject(object);
+    }
 }
 
 bool DataManagementImpl::restoreErrors(const ServiceData& inner) {

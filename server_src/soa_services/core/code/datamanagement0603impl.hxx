@@ -83,6 +83,15 @@ private:
     // at least released when it cannot be. Left in the store it would show
     // as made and refuse a retry as existing.
     static void discardRelation(const Tag& relation);
+
+    // Takes back by hand what an input made when the roll-back to its
+    // markpoint failed: the objects of `made` (null tags and objects gone
+    // with an earlier one skipped) deleted in turn, a relation through the
+    // relation library, until one cannot be. What is left of them is
+    // released and listed as created, so that the client knows it exists.
+    // The failures' errors stay in the error store for the caller's partial
+    // error.
+    static void takeBack(const std::vector<Tag>& made, Velmora::Soa::Server::ServiceData& data);
 };
 
 }  // namespace Velmora::Soa::Core::_2006_03

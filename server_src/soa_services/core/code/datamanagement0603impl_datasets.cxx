@@ -12,6 +12,7 @@
 #include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "sm/sm.hxx"
+#include "soa_services/core/code/input_markpoint.hxx"
 #include "text/text_server.hxx"
 
 #include <algorithm>
@@ -107,17 +108,15 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
 
     response.output.reserve(input.size());
     for (const DatasetProperties& in : input) {
-        int markpoint = 0;
-        bool placed = false;
+        InputMarkpoint markpoint(data);
         Tag relation;  // made for this input
         Tag made;      // the dataset this input made
-        auto forgetMarkpoint = [&] {
-            if (placed && POM_forget_markpoint(markpoint) != 0) data.addErrorStack();
-            placed = false;
-        };
         auto rollBack = [&] {
-            bool changed = false;
-            if (placed && POM_roll_to_markpoint(markpoint, &changed) != 0) data.addErrorStack();
+            if (markpoint.rollBack()) return;
+            // Nothing of it may stay locked or stand unseen in the store:
+            // what cannot be deleted is listed.
+            takeBack({relation, made}, data);
+            data.addErrorStack();
         };
         try {
             if (in.name.empty() || in.type.empty()) {
@@ -152,11 +151,7 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                     data.addErrorStack(in.clientId);
                     continue;  // not remembered
                 }
-                PomResultStatus pomStatus;
-                int placedAt = 0;
-                pomStatus = POM_place_markpoint(&placedAt);
-                markpoint = placedAt;
-                placed = true;
+                markpoint.place();
 
                 tag_t dataset = NULLTAG;
                 status = AE_create_dataset_with_id(datasetType, in.name.c_str(),
@@ -177,7 +172,6 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                     ERROR_store(3, vl::platform::ERR_NO_OUTPUT_FORMAT);
                     data.addErrorStack(in.clientId);
                     rollBack();
-                    forgetMarkpoint();
                     continue;  // not remembered
                 }
                 status = AE_set_dataset_format(dataset, formats[0]);
@@ -224,11 +218,10 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
         } catch (const IFail&) {
             // An input that reuses the dataset has no markpoint to take its
             // relation back with.
-            if (!placed && !relation.isNull()) discardRelation(relation);
+            if (!markpoint.placed() && !relation.isNull()) discardRelation(relation);
             data.addErrorStack(in.clientId);
             rollBack();
         }
-        forgetMarkpoint();
         if (!in.clientId.empty() && remembered.empty()) {
             remembered = in.clientId;
             rememberedDataset = made;

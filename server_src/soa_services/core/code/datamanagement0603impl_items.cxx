@@ -9,8 +9,8 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
-#include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "soa_services/core/code/input_markpoint.hxx"
 #include "user_exits/user_exits.hxx"
 
 namespace Velmora::Soa::Core::_2006_03 {
@@ -99,8 +99,11 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
 
     response.output.reserve(properties.size());
     for (const ItemProperties& in : properties) {
-        int markpoint = 0;
-        bool placed = false;
+        InputMarkpoint markpoint(data);
+        // What the input makes, for its handler.
+        tag_t itemForm = NULLTAG, revForm = NULLTAG;
+        OstraItem item;
+        OstraItemRev revision;
         try {
             const std::string itemType = in.type.empty() ? std::string("Item") : in.type;
             std::string itemId = in.itemId;
@@ -134,11 +137,7 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
             }
             const std::string name = in.name.empty() ? itemId : in.name;
 
-            PomResultStatus pomStatus;
-            int placedAt = 0;
-            pomStatus = POM_place_markpoint(&placedAt);
-            markpoint = placedAt;
-            placed = true;
+            markpoint.place();
 
             const FormTypes& forms = formTypes.of(itemType);
             const bool hasItemFormType = forms.hasItemForm, hasRevFormType = forms.hasRevForm;
@@ -146,7 +145,6 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
             const std::string& revFormType = forms.revForm;
 
             ResultStatus status;
-            tag_t itemForm = NULLTAG, revForm = NULLTAG;
             for (const ExtendedAttributes& extended : in.extendedAttributes) {
                 tag_t* form = nullptr;
                 std::string formName;
@@ -179,8 +177,6 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
                     status = setVLProperty(Tag(*form), property, value);
             }
 
-            OstraItem item;
-            OstraItemRev revision;
             status = OstraItem::create(itemId, name, itemType, revId, itemForm, revForm, item, revision);
             {
                 UpdateListSuspension suspension;
@@ -219,12 +215,13 @@ DataManagement::CreateItemsResponse DataManagementImpl::createItems(const std::v
             if (updated) data.addUpdatedObject(container);
         } catch (const IFail&) {
             data.addErrorStack(in.clientId);
-            if (placed) {
-                bool changed = false;
-                if (POM_roll_to_markpoint(markpoint, &changed) != 0) data.addErrorStack(in.clientId);
+            if (!markpoint.rollBack()) {
+                // Nothing of a failed input may stay locked, hold its id or
+                // stand unseen in the store: what cannot be deleted is listed.
+                takeBack({item.tag(), revision.tag(), itemForm, revForm}, data);
+                data.addErrorStack(in.clientId);
             }
         }
-        if (placed && POM_forget_markpoint(markpoint) != 0) data.addErrorStack();
     }
     return response;
 }

@@ -10,7 +10,10 @@
 #include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_services/core/code/datamanagement_util.hxx"
+#include "soa_services/core/code/input_markpoint.hxx"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace Velmora::Soa::Core::_2007_01 {
@@ -62,21 +65,57 @@ ServiceData DataManagementImpl::setProperties(const std::vector<Tag>& objects,
 
 namespace {
 
+// A folder's entries as they stand; throws IFail when they cannot be read.
+std::vector<tag_t> entriesOf(tag_t folder) {
+    ResultStatus status;
+    int count = 0;
+    tag_t* entries = nullptr;
+    status = FL_ask_references(folder, 0, &count, &entries);
+    scoped_smptr<tag_t> owned(entries);
+    return std::vector<tag_t>(entries, entries + count);
+}
+
+bool holds(const std::vector<tag_t>& entries, tag_t object) {
+    return std::find(entries.begin(), entries.end(), object) != entries.end();
+}
+
 // The old folder's entries before an info's moves, so that an object whose
 // insertion into the new folder failed goes back to where it stood.
 class OldFolderEntries {
 public:
-    explicit OldFolderEntries(tag_t folder) {
-        ResultStatus status;
-        int count = 0;
-        tag_t* entries = nullptr;
-        status = FL_ask_references(folder, 0, &count, &entries);
-        scoped_smptr<tag_t> owned(entries);
-        m_entries.assign(entries, entries + count);
-    }
+    explicit OldFolderEntries(tag_t folder) : m_folder(folder), m_entries(entriesOf(folder)) {}
 
     void removed(tag_t object) { m_removed.insert(object); }
     void restored(tag_t object) { m_removed.erase(object); }
+
+    // After a roll-back that failed, with both folders released: an object
+    // taken out of the old folder that neither folder holds now (the old
+    // folder saved without it, the new one not with it) goes back where it
+    // stood, saved. One that cannot is a partial error under it.
+    void putBackLost(tag_t newFolder, ServiceData& data) {
+        std::vector<tag_t> inOld, inNew;
+        try {
+            inOld = entriesOf(m_folder);
+            inNew = entriesOf(newFolder);
+        } catch (IFail&) {
+            data.addErrorStack();
+            return;
+        }
+        for (tag_t object : m_entries) {
+            if (!m_removed.count(object) || holds(inOld, object) || holds(inNew, object)) continue;
+            try {
+                ResultStatus status;
+                status = AOM_refresh(m_folder, 1);
+                status = FL_insert(m_folder, object, positionOf(object));
+                status = AOM_save(m_folder);
+                restored(object);
+                status = AOM_refresh(m_folder, 0);
+            } catch (IFail&) {
+                AOM_refresh(m_folder, 0);
+                data.addErrorStack(object);
+            }
+        }
+    }
 
     // Where the object stood, counted among the entries still in the folder.
     int positionOf(tag_t object) const {
@@ -89,6 +128,7 @@ public:
     }
 
 private:
+    tag_t m_folder;
     std::vector<tag_t> m_entries;
     std::unordered_set<tag_t> m_removed;
 };
@@ -111,27 +151,30 @@ DataManagement::MoveToNewFolderResponse DataManagementImpl::moveToNewFolder(
         int counter = 0;
         // A failing info is rolled back whole: its folders are released and
         // keep what they held, saved or not.
-        int markpoint = 0;
+        InputMarkpoint markpoint(serviceData);
+        std::vector<tag_t> locked;
+        std::optional<OldFolderEntries> entries;
         try {
-            PomResultStatus pomStatus;
-            pomStatus = POM_place_markpoint(&markpoint);
+            markpoint.place();
             status = FL_ask_size(newFolder, &counter);
             status = AOM_refresh(oldFolder, 1);
+            locked.push_back(oldFolder);
             status = AOM_refresh(newFolder, 1);
-            OldFolderEntries entries(oldFolder);
+            locked.push_back(newFolder);
+            entries.emplace(oldFolder);
             for (const Tag& object : info.objectsToMove) {
                 bool removed = false;
                 try {
                     status = FL_remove(oldFolder, object);
                     removed = true;
-                    entries.removed(object);
+                    entries->removed(object);
                     const int position = counter++;
                     status = FL_insert(newFolder, object, position);
                 } catch (IFail&) {
                     if (removed) {
                         // Failing to put it back fails the info, which rolls back.
-                        status = FL_insert(oldFolder, object, entries.positionOf(object));
-                        entries.restored(object);
+                        status = FL_insert(oldFolder, object, entries->positionOf(object));
+                        entries->restored(object);
                     }
                     serviceData.addErrorStack(object);
                 }
@@ -140,16 +183,18 @@ DataManagement::MoveToNewFolderResponse DataManagementImpl::moveToNewFolder(
             status = AOM_save(newFolder);
             status = AOM_refresh(oldFolder, 0);
             status = AOM_refresh(newFolder, 0);
-            pomStatus = POM_forget_markpoint(markpoint);
-            markpoint = 0;
+            markpoint.release();
             serviceData.addUpdatedObject(newFolder);
             serviceData.addUpdatedObject(oldFolder);
         } catch (IFail&) {
-            if (markpoint > 0) {
-                bool changed = false;
-                if (POM_roll_to_markpoint(markpoint, &changed) == 0) POM_forget_markpoint(markpoint);
-            }
+            // When even the roll-back fails, the info's folders are released
+            // by hand (its markpoint at the end of the info), and what the
+            // move would lose goes back to the old folder.
+            const bool rolledBack = markpoint.rollBack();
+            if (!rolledBack)
+                for (tag_t folder : locked) AOM_refresh(folder, 0);
             serviceData.addErrorStack();
+            if (!rolledBack && entries) entries->putBackLost(newFolder, serviceData);
         }
     }
 

@@ -7,10 +7,10 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
-#include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_services/core/code/datamanagement0603impl.hxx"
 #include "soa_services/core/code/datamanagement_util.hxx"
+#include "soa_services/core/code/input_markpoint.hxx"
 
 #include <cstring>
 #include <memory>
@@ -70,15 +70,16 @@ DataManagement::CreateOrUpdateFormsResponse DataManagementImpl::createOrUpdateFo
         bool created = false;
 
         if (form.isNull()) {
-            int markpoint = -1;
+            // A form to be saved is made under a markpoint, so that a failed
+            // creation leaves nothing of it.
+            InputMarkpoint markpoint(data);
             tag_t made = NULLTAG;
             try {
                 ResultStatus status;
-                PomResultStatus pomStatus;
+                if (info.saveDB) markpoint.place();
                 status = FORM_create(info.name.c_str(), info.description.c_str(), info.formType.c_str(), &made);
                 form = made;
                 if (info.saveDB) {
-                    pomStatus = POM_place_markpoint(&markpoint);
                     status = AOM_save(form);
                     status = AOM_refresh(form, 0);
                 }
@@ -91,17 +92,11 @@ DataManagement::CreateOrUpdateFormsResponse DataManagementImpl::createOrUpdateFo
                     data.addErrorStack(form);
                 } else {
                     data.addErrorStack(info.clientId);
-                    if (markpoint > 0) {
-                        PomResultStatus pomStatus;
-                        bool changed = false;
-                        pomStatus = POM_roll_to_markpoint(markpoint, &changed);
-                    }
+                    // A failed roll-back is the element's, not the request's.
+                    if (!markpoint.rollBack()) data.addErrorStack(info.clientId);
                 }
             }
-            if (markpoint > 0) {
-                PomResultStatus pomStatus;
-                pomStatus = POM_forget_markpoint(markpoint);
-            }
+            markpoint.forget();
             // Not left open for change, whether saved, unsaved or failed.
             if (!form.isNull()) releaseQuietly(form);
         }
