@@ -370,32 +370,14 @@ std::vector<std::string> regenerate(std::vector<Page>& pages) {
     return differing;
 }
 
-// A document with every attribute and element a description names, which the
-// type's parser must take: what the pages show is what the parser reads.
-void sampleXml(std::string& out, const std::string& name, vl::wire::DescribeFields describe, int depth) {
-    out += "<" + name;
-    std::string children;
-    for (const FieldDescription& f : describe()) {
-        const std::string field = vl::wire::xmlName(f.token);
-        const std::string value = f.valueType == "int" ? "1" : f.valueType == "bool" ? "true" : "1.5";
-        if (f.isAttribute()) {
-            out += " " + field + "=\"" + value + "\"";
-        } else if (!f.fields) {
-            children += "<" + field + " value=\"" + value + "\"/>";
-        } else if (depth < 8) {
-            sampleXml(children, field, f.fields, depth + 1);
-        }
-    }
-    out += children.empty() ? "/>" : ">" + children + "</" + name + ">";
-}
-
+// What the pages show is what the parser reads: every attribute and element a
+// description names is taken.
 void checkDescriptions() {
     for (const Operation& op : vl::docs::operations()) {
         const std::pair<std::string_view, std::pair<vl::wire::DescribeFields, void (*)(const XMLNode&)>> sides[] = {
             {op.requestType, {op.request, op.parseRequest}}, {op.replyType, {op.reply, op.parseReply}}};
         for (const auto& [type, how] : sides) {
-            std::string xml;
-            sampleXml(xml, std::string(type), how.first, 0);
+            const std::string xml = vl::wire::sampleDocument(std::string(type), how.first);
             try {
                 SAXToNodeParser parser;
                 how.second(parser.parseString(xml));

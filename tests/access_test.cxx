@@ -69,13 +69,6 @@ std::vector<std::string> siteHashDigests() {
     return digests;
 }
 
-// The messages of the errors of a service exception or of a partial error.
-std::vector<std::string> messages(const XMLNode& node) {
-    std::vector<std::string> out;
-    for (const XMLNode* v : childrenNamed(node, "errorValue")) out.push_back(attrOr(*v, "message"));
-    return out;
-}
-
 // The users a reply's service data shows with properties: uid -> names.
 std::map<std::string, std::vector<std::string>> usersShown(const Parsed& r) {
     std::map<std::string, std::vector<std::string>> out;
@@ -162,11 +155,10 @@ TEST_F(Access, NoReplyCarriesAPasswordHash) {
         replies.push_back(byName.text);
         const auto errors = byName.errors();
         ASSERT_EQ(errors.size(), users.size()) << byName.text;
-        const auto errorNodes = childrenNamed(*byName.sd, "partialError");
         for (std::size_t i = 0; i < users.size(); ++i) {
             EXPECT_EQ(errors[i].uid, uidOf(users[i]));
             EXPECT_EQ(errors[i].codes, std::vector<int>{P::ERR_PROPERTY_NOT_READABLE});
-            EXPECT_EQ(messages(*errorNodes[i]),
+            EXPECT_EQ(errors[i].messages,
                       std::vector<std::string>{ERROR_code_text(P::ERR_PROPERTY_NOT_READABLE) + ": password"});
             EXPECT_EQ(usersShown(byName)[uidOf(users[i])], std::vector<std::string>{"user_id"});
         }
@@ -396,7 +388,7 @@ TEST_F(Access, RelatingNeedsTheRightToChangeThePrimary) {
         EXPECT_EQ(errors[0].uid, "");
         EXPECT_EQ(errors[0].clientId, "");
         EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-        const auto said = messages(*childrenNamed(*r.sd, "partialError")[0]);
+        const auto said = r.messages();
         ASSERT_EQ(said.size(), 1u);
         EXPECT_NE(said[0].find(uidOf(primary)), std::string::npos) << said[0];
         EXPECT_EQ(secondariesOf(primary), before);

@@ -488,9 +488,7 @@ TEST_F(Dm0603OpsChangeOwnership, SomeoneElsesObjectIsRefused) {
     ASSERT_EQ(SA_find_group("engineering", &engineering), 0);
     const tag_t hers = newObject("WolfObject", "hers");
     ASSERT_EQ(AOM_set_ownership(hers, alice, engineering), 0);
-    Parsed login(invoke("Core-2006-03-Session", "login",
-                        "<LoginInput username=\"bob\" password=\"bob-pw\" group=\"engineering\" role=\"Designer\" "
-                        "sessionDiscriminator=\"s1\"/>"));
+    Parsed login(invoke("Core-2006-03-Session", "login", loginXml("bob", "bob-pw", "engineering", "Designer")));
     ASSERT_EQ(login.root->name(), "LoginResponse") << login.text;
     const tag_t his = newObject("WolfObject", "his");
     auto entry = [](tag_t object, tag_t owner, tag_t group) {

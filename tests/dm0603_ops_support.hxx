@@ -30,6 +30,7 @@ using ::vl::test::uidOf;
 inline unsigned int tagOf(const std::string& uid) { return Velmora::Soa::Internal::Server::Utils::uidToTag(uid); }
 
 using ::vl::test::esc;
+using ::vl::test::loginXml;
 
 inline std::string ref(const std::string& element, unsigned int tag) {
     return "<" + element + " uid=\"" + esc(uidOf(tag)) + "\"/>";

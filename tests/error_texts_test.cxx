@@ -101,9 +101,7 @@ TEST_F(ErrorTexts, RefusalsSayWhatWasWrong) {
         archive = makeFolder("Archive");
         ASSERT_EQ(P::OBJ_set_read_only(archive, true), 0);
         if (*c.user) {
-            Parsed login(invoke("Core-2006-03-Session", "login",
-                                std::string("<LoginInput username=\"") + c.user + "\" password=\"" + c.user +
-                                    "-pw\" group=\"\" role=\"\" sessionDiscriminator=\"s\"/>"));
+            Parsed login(invoke("Core-2006-03-Session", "login", loginXml(c.user, std::string(c.user) + "-pw")));
             ASSERT_EQ(login.root->name(), "LoginResponse") << login.text;
         }
         Parsed r(invoke(c.service, c.operation, c.request()));

@@ -414,9 +414,7 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
         SCOPED_TRACE(c.who);
         P::SITE_reset();
         if (c.user) {
-            const std::string login = std::string("<LoginInput username=\"") + c.user + "\" password=\"" + c.user +
-                                      "-pw\" group=\"\" role=\"\" sessionDiscriminator=\"s1\"/>";
-            Parsed in(invoke("Core-2006-03-Session", "login", login));
+            Parsed in(invoke("Core-2006-03-Session", "login", loginXml(c.user, std::string(c.user) + "-pw")));
             ASSERT_EQ(in.root->name(), "LoginResponse") << in.text;
         }
         if (c.readOnly) {

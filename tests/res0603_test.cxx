@@ -292,9 +292,7 @@ class Res0603Reserved : public Res0603Test {
 protected:
     static bool loggedInAs(const std::string& user, const std::string& password, const std::string& group,
                            const std::string& role) {
-        Parsed r(invoke("Core-2006-03-Session", "login",
-                        "<LoginInput username=\"" + user + "\" password=\"" + password + "\" group=\"" + group +
-                            "\" role=\"" + role + "\" sessionDiscriminator=\"res\"/>"));
+        Parsed r(invoke("Core-2006-03-Session", "login", loginXml(user, password, group, role)));
         EXPECT_EQ(r.root->name(), "LoginResponse") << r.text;
         return r.root->name() == "LoginResponse";
     }

@@ -54,11 +54,7 @@ inline tag_t roleNamed(const std::string& name) {
     return t;
 }
 
-inline std::string loginXml(const std::string& username, const std::string& password, const std::string& group = "",
-                            const std::string& role = "") {
-    return "<LoginInput username=\"" + esc(username) + "\" password=\"" + esc(password) + "\" group=\"" + esc(group) +
-           "\" role=\"" + esc(role) + "\" sessionDiscriminator=\"s1\"/>";
-}
+using ::vl::test::loginXml;
 
 inline std::string loginSSOXml(const std::string& username, const std::string& credentials,
                                const std::string& group = "", const std::string& role = "") {

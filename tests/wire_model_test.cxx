@@ -2,6 +2,7 @@
 // write and read the one XML convention.
 #include "soa_common/xml.hxx"
 #include "soa_framework/wire/base_types.hxx"
+#include "soa_framework/wire/field_description.hxx"
 #include "soa_framework/wire/wire_io.hxx"
 
 #include <gtest/gtest.h>
@@ -332,34 +333,28 @@ TEST(WireConvention, WrongShapesAreRefusedWithTheirPlace) {
 }
 
 // The description a type's declaration gives is what its parse and output
-// use: every field by its token, in declaration order, with how often it
-// comes and its value type, nested types by their own descriptions.
-TEST(WireConvention, DescriptionFollowsTheDeclaration) {
-    using vl::wire::Presence;
-    const std::vector<vl::wire::FieldDescription> fields = ModelObject::describeFields();
-    struct Expected {
-        const char* token;
-        Presence presence;
-        const char* valueType;
-        bool attribute;
-    } expected[] = {
-        {"ClassUid", Presence::Optional, "string", true}, {"Uid", Presence::Always, "string", true},
-        {"ClassName", Presence::Optional, "string", true}, {"Type", Presence::Optional, "string", true},
-        {"Propertie", Presence::Repeated, "Property", false},
-    };
-    ASSERT_EQ(fields.size(), std::size(expected));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(fields[i].token, expected[i].token);
-        EXPECT_EQ(fields[i].presence, expected[i].presence) << expected[i].token;
-        EXPECT_EQ(fields[i].valueType, expected[i].valueType) << expected[i].token;
-        EXPECT_EQ(fields[i].isAttribute(), expected[i].attribute) << expected[i].token;
+// use: a document with every field it names, nested types by their own
+// descriptions, is read whole and written back as it was. (Which fields a
+// type has is shown on the generated pages, which docs_generated keeps.)
+template <class T>
+void roundTripsItsDescription() {
+    const std::string sample = vl::wire::sampleDocument(T::typeName(), &T::describeFields);
+    SCOPED_TRACE(sample);
+    SAXToNodeParser parser;
+    T parsed;
+    try {
+        parsed.parse(parser.parseString(sample));
+    } catch (const Velmora::Soa::Common::Exceptions::DomException& e) {
+        FAIL() << e.getMessage();
     }
-    // A nested type is described by its own list.
-    ASSERT_NE(fields[4].fields, nullptr);
-    const std::vector<vl::wire::FieldDescription> property = fields[4].fields();
-    ASSERT_EQ(property.size(), 4u);
-    EXPECT_EQ(property[3].token, "Value");
-    EXPECT_EQ(property[3].valueType, "PropertyValue");
+    XmlStream out;
+    parsed.outputXML(out, T::typeName());
+    EXPECT_EQ(out.str(), sample);
+}
+
+TEST(WireConvention, DescriptionFollowsTheDeclaration) {
+    roundTripsItsDescription<ModelObject>();
+    roundTripsItsDescription<ServiceData>();
 }
 
 }  // namespace

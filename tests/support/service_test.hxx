@@ -73,6 +73,14 @@ inline std::string esc(const std::string& text) {
     return out.str();
 }
 
+// A login request of "Core-2006-03-Session"; an empty group or role asks
+// for the user's default.
+inline std::string loginXml(const std::string& username, const std::string& password, const std::string& group = "",
+                            const std::string& role = "") {
+    return "<LoginInput username=\"" + esc(username) + "\" password=\"" + esc(password) + "\" group=\"" + esc(group) +
+           "\" role=\"" + esc(role) + "\" sessionDiscriminator=\"s1\"/>";
+}
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

@@ -5,6 +5,7 @@
 // scalar field is an attribute, any other an element (wire_io.hxx).
 #include "soa_framework/wire/wire_io.hxx"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,5 +47,10 @@ FieldDescription describeField(std::string_view token, Presence presence) {
     else
         return {token, presence, T::typeName(), &T::describeFields};
 }
+
+// A document with every attribute and element a description names, an array
+// with one entry, nested types to a depth of eight (a type that holds itself
+// stops there): what the type's parser must take, and its output write back.
+std::string sampleDocument(const std::string& name, DescribeFields describe);
 
 }  // namespace vl::wire
