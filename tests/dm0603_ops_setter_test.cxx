@@ -161,6 +161,9 @@ TEST_F(Dm0603OpsTypedSetter, NumberTextsThatAreNotNumbersAreRefused) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"s5", "abc"}, {"s5", "12abc"}, {"s5", "99999999999"}, {"s5", "1.5"}, {"a5", "1::x"},
         {"s3", "heavy"}, {"s3", "1e999"}, {"s3", "nan"}, {"s4", "2.5kg"}, {"a3", "1::inf"},
+        // Decimal digits only, from the first character on.
+        {"s3", "0x10"}, {"s3", "0x1p3"}, {"s3", "infinity"}, {"s3", " 2.5"}, {"s5", " 12"}, {"s5", "0x10"},
+        {"s5", "\t7"},
     };
     for (const auto& [property, value] : cases) {
         SCOPED_TRACE(property + "=" + value);

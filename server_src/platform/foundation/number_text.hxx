@@ -10,9 +10,16 @@
 
 namespace vl::platform {
 
-// A whole number within int's range.
+// Whether the text starts as a number is written: a sign or a digit (or, for
+// a decimal, its point). strtol and strtod would skip leading blanks.
+inline bool startsAsNumber(const std::string& text) {
+    const char c = text.empty() ? '\0' : text[0];
+    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+// A whole number within int's range, in decimal digits.
 inline bool parseWholeNumber(const std::string& text, int* out) {
-    if (text.empty()) return false;
+    if (!startsAsNumber(text) || text[0] == '.') return false;
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -21,9 +28,10 @@ inline bool parseWholeNumber(const std::string& text, int* out) {
     return true;
 }
 
-// A finite decimal.
+// A finite decimal, in decimal digits: strtod alone would also take "0x10",
+// " 2.5" and "infinity".
 inline bool parseFiniteDecimal(const std::string& text, double* out) {
-    if (text.empty()) return false;
+    if (!startsAsNumber(text) || text.find_first_of("xXpPiInN") != std::string::npos) return false;
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
