@@ -2,6 +2,7 @@
 // dataset files, through the gateway on the default site and a few datasets
 // of the tests' own.
 #include "dm0603_ops_support.hxx"
+#include "session0603_support.hxx"
 
 #include "ae/dataset.hxx"
 #include "filetickets/file_tickets.hxx"
@@ -391,32 +392,40 @@ TEST_F(Fm0603Test, ADatasetWithNoFilesAndOneThatCannotBeLoaded) {
 
 // Only who may write a dataset is given tickets to write it: anyone else is
 // refused under the dataset, and no ticket is issued that someone else could
-// spend. While the dataset is checked out, only its holder may write it.
+// spend. While the dataset is checked out, only its holder may write it, and
+// anyone else who could is refused with the check-out's code, as the commit
+// refuses them.
 TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
     struct Case {
         const char* who;
         const char* user;  // logged in first; null: the site's administrator
         bool readOnly;
         const char* holder;  // who holds the dataset checked out, if anyone
-        bool granted;
-        const char* refusal;  // what the refusal says of the dataset
+        int code;            // 0: granted
+        const char* refusal;  // the refusal's message
     };
     const Case cases[] = {
-        {"the administrator", nullptr, false, nullptr, true, nullptr},
-        {"the owner", "alice", false, nullptr, true, nullptr},
-        {"another user", "bob", false, nullptr, false, "may not change Widget manual (dsWidgetManual)"},
-        {"anyone, of a read-only dataset", nullptr, true, nullptr, false, "Widget manual (dsWidgetManual) is read-only"},
-        {"the owner, while the administrator holds it", "alice", false, "admin", false,
-         "Widget manual (dsWidgetManual) is checked out by admin"},
-        {"the holder", nullptr, false, "admin", true, nullptr},
+        {"the administrator", nullptr, false, nullptr, 0, nullptr},
+        {"the owner", "alice", false, nullptr, 0, nullptr},
+        {"another user", "bob", false, nullptr, P::ERR_NO_ACCESS,
+         "access denied: Bob (bob) may not change Widget manual (dsWidgetManual); no ticket to write it is issued"},
+        {"anyone, of a read-only dataset", nullptr, true, nullptr, P::ERR_NO_ACCESS,
+         "access denied: Widget manual (dsWidgetManual) is read-only; no ticket to write it is issued"},
+        {"the owner, holding it", "alice", false, "alice", 0, nullptr},
+        {"the administrator, while the owner holds it", nullptr, false, "alice", P::ERR_RESERVED_BY_OTHER,
+         "Widget manual (dsWidgetManual) is checked out by alice; no ticket to write it is issued"},
+        {"the owner, while the administrator holds it", "alice", false, "admin", P::ERR_RESERVED_BY_OTHER,
+         "Widget manual (dsWidgetManual) is checked out by admin; no ticket to write it is issued"},
+        {"the administrator, holding it", nullptr, false, "admin", 0, nullptr},
+        // Who may not write it at all is refused as such, check-out or not.
+        {"another user, while the owner holds it", "bob", false, "alice", P::ERR_NO_ACCESS,
+         "access denied: Bob (bob) may not change Widget manual (dsWidgetManual); no ticket to write it is issued"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         P::SITE_reset();
         if (c.user) {
-            const std::string login = std::string("<LoginInput username=\"") + c.user + "\" password=\"" + c.user +
-                                      "-pw\" group=\"\" role=\"\" sessionDiscriminator=\"s1\"/>";
-            Parsed in(invoke("Core-2006-03-Session", "login", login));
+            Parsed in(invoke("Core-2006-03-Session", "login", session0603::loginXml(c.user, std::string(c.user) + "-pw")));
             ASSERT_EQ(in.root->name(), "LoginResponse") << in.text;
         }
         if (c.readOnly) {
@@ -431,7 +440,7 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
         Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({{kManual, false, {{"f", "notes.txt", "Text", true}}}})));
         ASSERT_TRUE(r.ok()) << r.text;
         const auto infos = childrenNamed(*r.root, "commitInfo");
-        if (c.granted) {
+        if (!c.code) {
             ASSERT_EQ(infos.size(), 1u) << r.text;
             EXPECT_EQ(grantedOf(*infos[0]).size(), 1u) << r.text;
             EXPECT_TRUE(r.errors().empty()) << r.text;
@@ -440,8 +449,8 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
             EXPECT_TRUE(infos.empty()) << r.text;
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
             EXPECT_EQ(r.errors()[0].uid, kManual);
-            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-            EXPECT_NE(r.text.find(c.refusal), std::string::npos) << r.text;
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code});
+            EXPECT_EQ(r.messages(), std::vector<std::string>{c.refusal});
             EXPECT_EQ(P::TICKET_held(), held) << "no ticket issued";
         }
     }

@@ -290,8 +290,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NO_ACCESS, "access denied",
      "The session's user may not do this to the object (the message says who, what and which object): writing, "
      "relating to it as the primary and asking for a ticket to write its files need its owner or an "
-     "administration group's member (while it is checked out, its holder), and nothing writes a read-only object. Log in as its owner, or ask its owner "
-     "to change ownership."},
+     "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
+     "writes a read-only object. Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to (the text names by what), so it is not deleted. Remove the reference, or "
      "save or discard the referrer's pending change, then retry."},
@@ -406,7 +406,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The object is not checked out. Nothing to check in or cancel."},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
      "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
-     "changes the object, relates to it, checks it in or cancels the check-out; wait for the holder."},
+     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out; "
+     "wait for the holder."},
     {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
      "The property is never answered (a user's password hash); the message names it. Leave it out of the request "
      "and of the property policy."},
