@@ -348,6 +348,71 @@ TEST_F(Fm0603Test, EachFileTheReferenceRefusesHasItsOwnCode) {
     EXPECT_EQ(r.errors()[0].clientId, "d");
 }
 
+// Clients save a file under the name it was given a ticket for: a name that
+// leads out of the folder it is saved to, or that no file system shows, gets
+// no ticket. Each refusal is the file's own, keyed by its client id and
+// naming the name; the request's other files are answered as before.
+TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTicket) {
+    const struct {
+        std::string name;
+        const char* refusal;  // null: granted
+    } cases[] = {
+        {"", "the file name is empty"},
+        {"   ", "file name \"   \" is blank"},
+        {std::string(257, 'x'), "the file name is 257 bytes; at most 256"},
+        {"a\nb.txt", "file name \"a\nb.txt\" holds the control character U+000A"},
+        {"a\tb.txt", "file name \"a\tb.txt\" holds the control character U+0009"},
+        {"a\x7f.txt", "file name \"a\x7f.txt\" holds the control character U+007F"},
+        {"a\xc2\x85.txt", "file name \"a\xc2\x85.txt\" holds the control character U+0085"},
+        {"/etc/passwd.txt", "file name \"/etc/passwd.txt\" is absolute: it begins with \"/\""},
+        {"\\\\server\\x.txt", "file name \"\\\\server\\x.txt\" is absolute: it begins with \"\\\""},
+        {"C:x.txt", "file name \"C:x.txt\" is absolute: it begins with a drive, \"C:\""},
+        {"z:\\x.txt", "file name \"z:\\x.txt\" is absolute: it begins with a drive, \"z:\""},
+        {"a/../../etc/passwd.txt", "file name \"a/../../etc/passwd.txt\" has a \"..\" part, which leads out of its folder"},
+        {"..", "file name \"..\" has a \"..\" part, which leads out of its folder"},
+        {"a\\..\\b.txt", "file name \"a\\..\\b.txt\" has a \"..\" part, which leads out of its folder"},
+        {"a/..", "file name \"a/..\" has a \"..\" part, which leads out of its folder"},
+        // Directory parts, dots and colons elsewhere stay allowed.
+        {std::string(256, 'x'), nullptr},
+        {"docs/v1.2/notes.txt", nullptr},
+        {"a\\.hidden\\b.txt", nullptr},
+        {"..notes", nullptr},
+        {"a..b/.../c.d", nullptr},
+        {" x ", nullptr},
+        {"1:x.txt", nullptr},
+        {"docs/C:x.txt", nullptr},
+        {"caf\xc3\xa9.txt", nullptr},
+    };
+    DatasetFiles in{"dsExt", false, {}};
+    std::vector<std::string> granted;
+    std::vector<std::pair<std::string, std::string>> refused;  // client id, message
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string clientId = "f" + std::to_string(i);
+        in.files.push_back({clientId, cases[i].name, "Any"});
+        if (cases[i].refusal)
+            refused.emplace_back(clientId, cases[i].refusal);
+        else
+            granted.push_back(cases[i].name);
+    }
+    const std::size_t held = P::TICKET_held();
+    Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({in})));
+    const auto infos = childrenNamed(*r.root, "commitInfo");
+    ASSERT_EQ(infos.size(), 1u) << r.text;
+    std::vector<std::string> names;
+    for (const Granted& g : grantedOf(*infos[0])) {
+        names.push_back(g.fileName);
+        EXPECT_EQ(grantOf(g.ticket).fileName, g.fileName);
+    }
+    EXPECT_EQ(names, granted);
+    EXPECT_EQ(P::TICKET_held(), held + granted.size()) << "no ticket for a refused name";
+    std::vector<std::pair<std::string, std::string>> errors;
+    for (const PartialError& e : r.errors()) {
+        EXPECT_EQ(e.codes, std::vector<int>{P::ERR_BAD_FILE_NAME}) << e.clientId;
+        errors.emplace_back(e.clientId, e.messages.empty() ? "" : e.messages[0]);
+    }
+    EXPECT_EQ(errors, refused);
+}
+
 TEST_F(Fm0603Test, TicketsCarryTheVersionTheirCommitMustMatch) {
     ASSERT_EQ(versionOf("dsV3"), 3);
     const FileEntry same{"s", "same.txt", "Text", true}, next{"n", "next.txt", "Text", true};
@@ -514,7 +579,7 @@ TEST_F(Fm0603Test, CommitAddsTheFilesWhileSingleFilesFail) {
 }
 
 TEST_F(Fm0603Test, TheNewFileIsTheSessionUsersOnTheSessionVolumeUnderAPlatformName) {
-    const FileEntry f{"f", "../../etc/passwd.txt", "Text", true};
+    const FileEntry f{"f", "etc/passwd.txt", "Text", true};
     Parsed r(invoke(kFm, "commitDatasetFiles", commitInput(kManual, false, {{f, writeTicket(kManual, false, f)}})));
     ASSERT_TRUE(r.errors().empty()) << r.text;
     int count = 0;
@@ -535,7 +600,7 @@ TEST_F(Fm0603Test, TheNewFileIsTheSessionUsersOnTheSessionVolumeUnderAPlatformNa
     };
     EXPECT_EQ(text("original_file_name"), f.fileName);
     EXPECT_EQ(text("file_name").find("passwd"), std::string::npos);
-    EXPECT_EQ(text("file_name").find(".."), std::string::npos);
+    EXPECT_EQ(text("file_name").find('/'), std::string::npos);
     tag_t onVolume = 0;
     ASSERT_EQ(AOM_ask_value_tag(file, "volume_tag", &onVolume), 0);
     EXPECT_EQ(onVolume, volume);

@@ -3,6 +3,7 @@
 #include "aom/aom_state.hxx"
 #include "aom/form.hxx"
 #include "filetickets/file_tickets.hxx"
+#include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -178,18 +179,7 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
 }  // namespace
 
 bool ITEM_id_is_usable(std::string_view id) {
-    bool blank = true;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(id[i]);
-        // Control characters: U+0000-U+001F (the tab among them), U+007F, and
-        // U+0080-U+009F, which UTF-8 writes as 0xC2 0x80-0x9F.
-        if (byte < 0x20 || byte == 0x7f) return false;
-        if (byte == 0xc2 && i + 1 < id.size() && static_cast<unsigned char>(id[i + 1]) < 0xa0 &&
-            static_cast<unsigned char>(id[i + 1]) >= 0x80)
-            return false;
-        if (byte != ' ') blank = false;
-    }
-    return !blank;
+    return vl::platform::firstControlCharacter(id) < 0 && id.find_first_not_of(' ') != std::string_view::npos;
 }
 
 int ITEM_ask_master_form_type(const char* type, char** formType) {

@@ -110,7 +110,7 @@ enum ErrorCode : int {
     ERR_OBJECT_REFERENCE = 990122,      // the named reference takes no files (objects, or nothing)
     ERR_FILE_TYPE_MISMATCH = 990123,    // text file for a binary reference, or the reverse
     ERR_EXTENSION_MISMATCH = 990124,    // the extension fits none of the reference's templates
-    ERR_BAD_FILE_NAME = 990125,         // empty, or longer than 256 characters
+    ERR_BAD_FILE_NAME = 990125,         // empty, too long, or not a name to save a file under
     ERR_NOT_A_DATASET = 990126,         // a commit names what is no live dataset
     ERR_NO_VOLUME = 990127,             // the site has no volume to put files on
     ERR_BAD_TICKET = 990128,            // no such write ticket: spent already, or out of time
@@ -386,8 +386,13 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_EXTENSION_MISMATCH, "the file's extension fits none of the reference's templates",
      "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
      "file."},
-    {ERR_BAD_FILE_NAME, "a file name has 1 to 256 characters",
-     "The file name is empty or longer than 256 characters. Send a name that fits."},
+    {ERR_BAD_FILE_NAME,
+     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute and has no \"..\" "
+     "part",
+     "Clients save a file under the name it was committed with, so the name must name a file inside the folder it "
+     "is saved to. The message names the file name and what is wrong: empty or blank, longer than 256 bytes, a "
+     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`) or a "
+     "`..` part. Directory parts (`docs/notes.txt`) are allowed. Send another name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
