@@ -413,6 +413,55 @@ TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTick
     EXPECT_EQ(errors, refused);
 }
 
+// Every write of a file's name meets the same rule, not the ticket call
+// alone: a client reads the name back and saves the file under it.
+TEST_F(Fm0603Test, AFileIsNotRenamedOutOfItsFolder) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"../manual.txt", false},
+        {"/tmp/manual.txt", false},
+        {"manual\r.txt", false},
+        {"docs/manual.txt", true},
+    };
+    const struct {
+        const char* service;
+        const char* operation;
+        std::function<std::string(const std::string&)> request;
+    } writes[] = {
+        {"Core-2007-01-DataManagement", "setProperties",
+         [](const std::string& name) {
+             return std::string("<SetPropertiesInput><object uid=\"") + kManualFile +
+                    "\"/><attribute key=\"original_file_name\"><value><stringVec value=\"" + esc(name) +
+                    "\"/></value></attribute></SetPropertiesInput>";
+         }},
+        {"Core-2006-03-DataManagement", "setDisplayProperties",
+         [](const std::string& name) {
+             return std::string("<SetDisplayPropertiesInput><object uid=\"") + kManualFile +
+                    "\"/><attribute key=\"original_file_name\" value=\"" + esc(name) + "\"/></SetDisplayPropertiesInput>";
+         }},
+    };
+    for (const auto& w : writes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.operation) + " " + c.name);
+            P::SITE_reset();
+            Parsed r(invoke(w.service, w.operation, w.request(c.name)));
+            POMRef<OstraFile> file(tagOf(kManualFile));
+            if (c.written) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(file->originalFileName(), c.name);
+            } else {
+                ASSERT_EQ(r.errors().size(), 1u) << r.text;
+                EXPECT_EQ(r.errors()[0].uid, kManualFile);
+                ASSERT_FALSE(r.errors()[0].codes.empty());
+                EXPECT_EQ(r.errors()[0].codes.front(), P::ERR_BAD_FILE_NAME) << r.text;
+                EXPECT_EQ(file->originalFileName(), "manual.txt");
+            }
+        }
+    }
+}
+
 TEST_F(Fm0603Test, TicketsCarryTheVersionTheirCommitMustMatch) {
     ASSERT_EQ(versionOf("dsV3"), 3);
     const FileEntry same{"s", "same.txt", "Text", true}, next{"n", "next.txt", "Text", true};

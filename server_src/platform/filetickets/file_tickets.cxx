@@ -17,6 +17,7 @@
 #include "pom/saves.hxx"
 #include "pom/store.hxx"
 #include "pom/values.hxx"
+#include "propdesc/business_types.hxx"
 
 #include <sodium.h>
 
@@ -245,6 +246,11 @@ int checkFileName(std::string_view name) {
     }
     return 0;
 }
+
+// Every write of a file's name, whatever call makes it.
+int refuseUnsafeFileName(const PropertyDescriptor&, std::string_view name) { return checkFileName(name); }
+[[maybe_unused]] const bool kFileNameChecked =
+    propdesc::registerTextCheck("OstraFile", "original_file_name", &refuseUnsafeFileName);
 
 // A dataset's named references as a commit changes them: read once, looked
 // up by (reference, file name), written back once, so that committing n files
