@@ -2,6 +2,7 @@
 // dataset files, through the gateway on the default site and a few datasets
 // of the tests' own.
 #include "dm0603_ops_support.hxx"
+#include "session0603_support.hxx"
 
 #include "ae/dataset.hxx"
 #include "filetickets/file_tickets.hxx"
@@ -347,6 +348,120 @@ TEST_F(Fm0603Test, EachFileTheReferenceRefusesHasItsOwnCode) {
     EXPECT_EQ(r.errors()[0].clientId, "d");
 }
 
+// Clients save a file under the name it was given a ticket for: a name that
+// leads out of the folder it is saved to, or that no file system shows, gets
+// no ticket. Each refusal is the file's own, keyed by its client id and
+// naming the name; the request's other files are answered as before.
+TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTicket) {
+    const struct {
+        std::string name;
+        const char* refusal;  // null: granted
+    } cases[] = {
+        {"", "the file name is empty"},
+        {"   ", "file name \"   \" is blank"},
+        {std::string(257, 'x'), "the file name is 257 bytes; at most 256"},
+        {"a\nb.txt", "file name \"a\nb.txt\" holds the control character U+000A"},
+        {"a\tb.txt", "file name \"a\tb.txt\" holds the control character U+0009"},
+        {"a\x7f.txt", "file name \"a\x7f.txt\" holds the control character U+007F"},
+        {"a\xc2\x85.txt", "file name \"a\xc2\x85.txt\" holds the control character U+0085"},
+        {"/etc/passwd.txt", "file name \"/etc/passwd.txt\" is absolute: it begins with \"/\""},
+        {"\\\\server\\x.txt", "file name \"\\\\server\\x.txt\" is absolute: it begins with \"\\\""},
+        {"C:x.txt", "file name \"C:x.txt\" is absolute: it begins with a drive, \"C:\""},
+        {"z:\\x.txt", "file name \"z:\\x.txt\" is absolute: it begins with a drive, \"z:\""},
+        {"a/../../etc/passwd.txt", "file name \"a/../../etc/passwd.txt\" has a \"..\" part, which leads out of its folder"},
+        {"..", "file name \"..\" has a \"..\" part, which leads out of its folder"},
+        {"a\\..\\b.txt", "file name \"a\\..\\b.txt\" has a \"..\" part, which leads out of its folder"},
+        {"a/..", "file name \"a/..\" has a \"..\" part, which leads out of its folder"},
+        // Directory parts, dots and colons elsewhere stay allowed.
+        {std::string(256, 'x'), nullptr},
+        {"docs/v1.2/notes.txt", nullptr},
+        {"a\\.hidden\\b.txt", nullptr},
+        {"..notes", nullptr},
+        {"a..b/.../c.d", nullptr},
+        {" x ", nullptr},
+        {"1:x.txt", nullptr},
+        {"docs/C:x.txt", nullptr},
+        {"caf\xc3\xa9.txt", nullptr},
+    };
+    DatasetFiles in{"dsExt", false, {}};
+    std::vector<std::string> granted;
+    std::vector<std::pair<std::string, std::string>> refused;  // client id, message
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string clientId = "f" + std::to_string(i);
+        in.files.push_back({clientId, cases[i].name, "Any"});
+        if (cases[i].refusal)
+            refused.emplace_back(clientId, cases[i].refusal);
+        else
+            granted.push_back(cases[i].name);
+    }
+    const std::size_t held = P::TICKET_held();
+    Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({in})));
+    const auto infos = childrenNamed(*r.root, "commitInfo");
+    ASSERT_EQ(infos.size(), 1u) << r.text;
+    std::vector<std::string> names;
+    for (const Granted& g : grantedOf(*infos[0])) {
+        names.push_back(g.fileName);
+        EXPECT_EQ(grantOf(g.ticket).fileName, g.fileName);
+    }
+    EXPECT_EQ(names, granted);
+    EXPECT_EQ(P::TICKET_held(), held + granted.size()) << "no ticket for a refused name";
+    std::vector<std::pair<std::string, std::string>> errors;
+    for (const PartialError& e : r.errors()) {
+        EXPECT_EQ(e.codes, std::vector<int>{P::ERR_BAD_FILE_NAME}) << e.clientId;
+        errors.emplace_back(e.clientId, e.messages.empty() ? "" : e.messages[0]);
+    }
+    EXPECT_EQ(errors, refused);
+}
+
+// Every write of a file's name meets the same rule, not the ticket call
+// alone: a client reads the name back and saves the file under it.
+TEST_F(Fm0603Test, AFileIsNotRenamedOutOfItsFolder) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"../manual.txt", false},
+        {"/tmp/manual.txt", false},
+        {"manual\r.txt", false},
+        {"docs/manual.txt", true},
+    };
+    const struct {
+        const char* service;
+        const char* operation;
+        std::function<std::string(const std::string&)> request;
+    } writes[] = {
+        {"Core-2007-01-DataManagement", "setProperties",
+         [](const std::string& name) {
+             return std::string("<SetPropertiesInput><object uid=\"") + kManualFile +
+                    "\"/><attribute key=\"original_file_name\"><value><stringVec value=\"" + esc(name) +
+                    "\"/></value></attribute></SetPropertiesInput>";
+         }},
+        {"Core-2006-03-DataManagement", "setDisplayProperties",
+         [](const std::string& name) {
+             return std::string("<SetDisplayPropertiesInput><object uid=\"") + kManualFile +
+                    "\"/><attribute key=\"original_file_name\" value=\"" + esc(name) + "\"/></SetDisplayPropertiesInput>";
+         }},
+    };
+    for (const auto& w : writes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.operation) + " " + c.name);
+            P::SITE_reset();
+            Parsed r(invoke(w.service, w.operation, w.request(c.name)));
+            POMRef<OstraFile> file(tagOf(kManualFile));
+            if (c.written) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(file->originalFileName(), c.name);
+            } else {
+                ASSERT_EQ(r.errors().size(), 1u) << r.text;
+                EXPECT_EQ(r.errors()[0].uid, kManualFile);
+                ASSERT_FALSE(r.errors()[0].codes.empty());
+                EXPECT_EQ(r.errors()[0].codes.front(), P::ERR_BAD_FILE_NAME) << r.text;
+                EXPECT_EQ(file->originalFileName(), "manual.txt");
+            }
+        }
+    }
+}
+
 TEST_F(Fm0603Test, TicketsCarryTheVersionTheirCommitMustMatch) {
     ASSERT_EQ(versionOf("dsV3"), 3);
     const FileEntry same{"s", "same.txt", "Text", true}, next{"n", "next.txt", "Text", true};
@@ -391,24 +506,34 @@ TEST_F(Fm0603Test, ADatasetWithNoFilesAndOneThatCannotBeLoaded) {
 
 // Only who may write a dataset is given tickets to write it: anyone else is
 // refused under the dataset, and no ticket is issued that someone else could
-// spend. While the dataset is checked out, only its holder may write it.
+// spend. While the dataset is checked out, only its holder may write it, and
+// anyone else who could is refused with the check-out's code, as the commit
+// refuses them.
 TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
     struct Case {
         const char* who;
         const char* user;  // logged in first; null: the site's administrator
         bool readOnly;
         const char* holder;  // who holds the dataset checked out, if anyone
-        bool granted;
-        const char* refusal;  // what the refusal says of the dataset
+        int code;            // 0: granted
+        const char* refusal;  // the refusal's message
     };
     const Case cases[] = {
-        {"the administrator", nullptr, false, nullptr, true, nullptr},
-        {"the owner", "alice", false, nullptr, true, nullptr},
-        {"another user", "bob", false, nullptr, false, "may not change Widget manual (dsWidgetManual)"},
-        {"anyone, of a read-only dataset", nullptr, true, nullptr, false, "Widget manual (dsWidgetManual) is read-only"},
-        {"the owner, while the administrator holds it", "alice", false, "admin", false,
-         "Widget manual (dsWidgetManual) is checked out by admin"},
-        {"the holder", nullptr, false, "admin", true, nullptr},
+        {"the administrator", nullptr, false, nullptr, 0, nullptr},
+        {"the owner", "alice", false, nullptr, 0, nullptr},
+        {"another user", "bob", false, nullptr, P::ERR_NO_ACCESS,
+         "access denied: Bob (bob) may not change Widget manual (dsWidgetManual); no ticket to write it is issued"},
+        {"anyone, of a read-only dataset", nullptr, true, nullptr, P::ERR_NO_ACCESS,
+         "access denied: Widget manual (dsWidgetManual) is read-only; no ticket to write it is issued"},
+        {"the owner, holding it", "alice", false, "alice", 0, nullptr},
+        {"the administrator, while the owner holds it", nullptr, false, "alice", P::ERR_RESERVED_BY_OTHER,
+         "Widget manual (dsWidgetManual) is checked out by alice; no ticket to write it is issued"},
+        {"the owner, while the administrator holds it", "alice", false, "admin", P::ERR_RESERVED_BY_OTHER,
+         "Widget manual (dsWidgetManual) is checked out by admin; no ticket to write it is issued"},
+        {"the administrator, holding it", nullptr, false, "admin", 0, nullptr},
+        // Who may not write it at all is refused as such, check-out or not.
+        {"another user, while the owner holds it", "bob", false, "alice", P::ERR_NO_ACCESS,
+         "access denied: Bob (bob) may not change Widget manual (dsWidgetManual); no ticket to write it is issued"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
@@ -429,7 +554,7 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
         Parsed r(invoke(kFm, "getDatasetWriteTickets", writeInput({{kManual, false, {{"f", "notes.txt", "Text", true}}}})));
         ASSERT_TRUE(r.ok()) << r.text;
         const auto infos = childrenNamed(*r.root, "commitInfo");
-        if (c.granted) {
+        if (!c.code) {
             ASSERT_EQ(infos.size(), 1u) << r.text;
             EXPECT_EQ(grantedOf(*infos[0]).size(), 1u) << r.text;
             EXPECT_TRUE(r.errors().empty()) << r.text;
@@ -438,8 +563,8 @@ TEST_F(Fm0603Test, WriteTicketsOnlyForWhoMayWriteTheDataset) {
             EXPECT_TRUE(infos.empty()) << r.text;
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
             EXPECT_EQ(r.errors()[0].uid, kManual);
-            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-            EXPECT_NE(r.text.find(c.refusal), std::string::npos) << r.text;
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code});
+            EXPECT_EQ(r.messages(), std::vector<std::string>{c.refusal});
             EXPECT_EQ(P::TICKET_held(), held) << "no ticket issued";
         }
     }
@@ -503,7 +628,7 @@ TEST_F(Fm0603Test, CommitAddsTheFilesWhileSingleFilesFail) {
 }
 
 TEST_F(Fm0603Test, TheNewFileIsTheSessionUsersOnTheSessionVolumeUnderAPlatformName) {
-    const FileEntry f{"f", "../../etc/passwd.txt", "Text", true};
+    const FileEntry f{"f", "etc/passwd.txt", "Text", true};
     Parsed r(invoke(kFm, "commitDatasetFiles", commitInput(kManual, false, {{f, writeTicket(kManual, false, f)}})));
     ASSERT_TRUE(r.errors().empty()) << r.text;
     int count = 0;
@@ -524,7 +649,7 @@ TEST_F(Fm0603Test, TheNewFileIsTheSessionUsersOnTheSessionVolumeUnderAPlatformNa
     };
     EXPECT_EQ(text("original_file_name"), f.fileName);
     EXPECT_EQ(text("file_name").find("passwd"), std::string::npos);
-    EXPECT_EQ(text("file_name").find(".."), std::string::npos);
+    EXPECT_EQ(text("file_name").find('/'), std::string::npos);
     tag_t onVolume = 0;
     ASSERT_EQ(AOM_ask_value_tag(file, "volume_tag", &onVolume), 0);
     EXPECT_EQ(onVolume, volume);

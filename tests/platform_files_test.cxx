@@ -82,6 +82,13 @@ TEST_F(PlatformFiles, FixtureFilesAndCheckOutsAreCheckedAsTheCallsAre) {
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Nothing name=a.txt\n", "no such named reference"},
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=a.doc\n", "fits none of the reference's"},
         {"dataset @d type=QMPART name=D\nfile @f dataset=@d ref=QMPartLink name=a.qmp\n", "takes no files"},
+        // File names meet the ticket call's rule, message and all.
+        {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=a/../../b.txt\n",
+         "file: file name \"a/../../b.txt\" has a \"..\" part, which leads out of its folder"},
+        {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=\"a\\tb.txt\"\n",
+         "holds the control character U+0009"},
+        {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=/b.txt\n", "is absolute"},
+        {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=\"  \"\n", "is blank"},
         {"file @f dataset=@shared ref=Text name=a.txt\n", "@shared is not a dataset"},
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=a.txt uid=fWidgetManual\n", "is used already"},
         {"checkout @widget user=nobody\n", "unknown user nobody"},

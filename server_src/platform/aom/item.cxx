@@ -3,6 +3,7 @@
 #include "aom/aom_state.hxx"
 #include "aom/form.hxx"
 #include "filetickets/file_tickets.hxx"
+#include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -40,14 +41,7 @@ const std::string& inherited(const TypeDef* t, std::string TypeDef::*field) {
 // What makes an id unusable whatever its type, or null.
 const char* unusable(std::string_view id) {
     if (id.find_first_not_of(' ') == std::string_view::npos) return "is blank";
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(id[i]);
-        const auto next = i + 1 < id.size() ? static_cast<unsigned char>(id[i + 1]) : 0u;
-        // Control characters: U+0000-U+001F (the tab among them), U+007F, and
-        // U+0080-U+009F, which UTF-8 writes as 0xC2 0x80-0x9F.
-        if (byte < 0x20 || byte == 0x7f || (byte == 0xc2 && next >= 0x80 && next < 0xa0))
-            return "holds a control character";
-    }
+    if (vl::platform::firstControlCharacter(id) >= 0) return "holds a control character";
     if (id.front() == ' ' || id.back() == ' ') return "begins or ends with a blank";
     return nullptr;
 }

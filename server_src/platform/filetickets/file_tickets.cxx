@@ -1,6 +1,7 @@
 #include "filetickets/file_tickets.hxx"
 #include "filetickets/transient_volume.hxx"
 
+#include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "kernel/session_state.hxx"
 #include "pom/clock.hxx"
@@ -16,6 +17,7 @@
 #include "pom/saves.hxx"
 #include "pom/store.hxx"
 #include "pom/values.hxx"
+#include "propdesc/business_types.hxx"
 
 #include <sodium.h>
 
@@ -23,10 +25,12 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -209,6 +213,45 @@ bool fitsTemplate(const std::string& tmpl, const std::string& fileName, const st
     return tmpl == fileName;
 }
 
+constexpr std::size_t kMaxFileName = 256;  // as original_file_name holds
+
+// Clients save a file under its original_file_name as it stands: the name
+// must be one a file system shows, inside the folder it is saved to.
+// Directory parts stay allowed. 0, or ERR_BAD_FILE_NAME naming it and why.
+int checkFileName(std::string_view name) {
+    if (name.empty()) return fail(ERR_BAD_FILE_NAME, "the file name is empty");
+    if (name.size() > kMaxFileName)
+        return fail(ERR_BAD_FILE_NAME, "the file name is " + std::to_string(name.size()) + " bytes; at most " +
+                                           std::to_string(kMaxFileName));
+    const std::string named = "file name \"" + std::string(name) + "\"";
+    if (const int c = firstControlCharacter(name); c >= 0) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        return fail(ERR_BAD_FILE_NAME, named + " holds the control character " + code);
+    }
+    if (name.find_first_not_of(' ') == std::string_view::npos) return fail(ERR_BAD_FILE_NAME, named + " is blank");
+    if (name[0] == '/' || name[0] == '\\')
+        return fail(ERR_BAD_FILE_NAME, named + " is absolute: it begins with \"" + name[0] + "\"");
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.size() >= 2 && letter(name[0]) && name[1] == ':')
+        return fail(ERR_BAD_FILE_NAME, named + " is absolute: it begins with a drive, \"" +
+                                           std::string(name.substr(0, 2)) + "\"");
+    // Both separators: a client on either kind of system reads the name.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        if (name.substr(start, end - start) == "..")
+            return fail(ERR_BAD_FILE_NAME, named + " has a \"..\" part, which leads out of its folder");
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return 0;
+}
+
+// Every write of a file's name, whatever call makes it.
+int refuseUnsafeFileName(const PropertyDescriptor&, std::string_view name) { return checkFileName(name); }
+[[maybe_unused]] const bool kFileNameChecked =
+    propdesc::registerTextCheck("OstraFile", "original_file_name", &refuseUnsafeFileName);
+
 // A dataset's named references as a commit changes them: read once, looked
 // up by (reference, file name), written back once, so that committing n files
 // costs O(n), not O(n^2).
@@ -330,7 +373,7 @@ int FileTickets::getReadFileTickets(const TagList& files, const String&, std::ve
 
 int vl::platform::FILE_check_for_reference(tag_t datasetType, const std::string& reference, const std::string& fileName,
                              const std::string& extension, bool text) {
-    if (fileName.empty() || fileName.size() > 256) return fail(ERR_BAD_FILE_NAME);
+    if (int rc = checkFileName(fileName)) return rc;
     const Object* type = find(datasetType);
     if (!type || !type->cls->isA("DatasetType")) return fail(ERR_NO_SUCH_DATASET_TYPE);
     std::vector<std::string> names = getStrings(*type, "ref_names");

@@ -47,7 +47,8 @@ public:
     // Refused whole for an unknown type or a bad count. A record is granted
     // when its reference is one of the type's and holds files, the file type
     // fits the reference's format, the extension fits one of its templates
-    // and the name has 1 to 256 characters.
+    // and the name is one a client can save the file under (1 to 256 bytes,
+    // not blank, no control character, not absolute, no ".." part).
     static int getWriteFileTickets(String datasetTypeName, int version, int count,
                                    const IMF_write_ticket_request_info_s* records, std::vector<int>& statuses,
                                    std::vector<std::string>& texts, std::vector<std::string>& tickets,
@@ -96,7 +97,8 @@ std::size_t TICKET_held();
 void TICKET_misreport_next();
 
 // For platform code: checks a new file for a named reference of a dataset
-// type as a write request is checked; 0 or the stored code.
+// type as a write request is checked, its name included; 0 or the stored
+// code.
 int FILE_check_for_reference(tag_t datasetType, const std::string& reference, const std::string& fileName,
                              const std::string& extension, bool text);
 // For platform code: a new saved file of the session user on `volume`,

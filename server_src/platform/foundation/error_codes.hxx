@@ -110,7 +110,7 @@ enum ErrorCode : int {
     ERR_OBJECT_REFERENCE = 990122,      // the named reference takes no files (objects, or nothing)
     ERR_FILE_TYPE_MISMATCH = 990123,    // text file for a binary reference, or the reverse
     ERR_EXTENSION_MISMATCH = 990124,    // the extension fits none of the reference's templates
-    ERR_BAD_FILE_NAME = 990125,         // empty, or longer than 256 characters
+    ERR_BAD_FILE_NAME = 990125,         // empty, too long, or not a name to save a file under
     ERR_NOT_A_DATASET = 990126,         // a commit names what is no live dataset
     ERR_NO_VOLUME = 990127,             // the site has no volume to put files on
     ERR_BAD_TICKET = 990128,            // no such write ticket: spent already, or out of time
@@ -290,8 +290,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NO_ACCESS, "access denied",
      "The session's user may not do this to the object (the message says who, what and which object): writing, "
      "relating to it as the primary and asking for a ticket to write its files need its owner or an "
-     "administration group's member (while it is checked out, its holder), and nothing writes a read-only object. Log in as its owner, or ask its owner "
-     "to change ownership."},
+     "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
+     "writes a read-only object. Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to (the text names by what), so it is not deleted. Remove the reference, or "
      "save or discard the referrer's pending change, then retry."},
@@ -386,8 +386,13 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_EXTENSION_MISMATCH, "the file's extension fits none of the reference's templates",
      "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
      "file."},
-    {ERR_BAD_FILE_NAME, "a file name has 1 to 256 characters",
-     "The file name is empty or longer than 256 characters. Send a name that fits."},
+    {ERR_BAD_FILE_NAME,
+     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute and has no \"..\" "
+     "part",
+     "Clients save a file under the name it was committed with, so the name must name a file inside the folder it "
+     "is saved to. The message names the file name and what is wrong: empty or blank, longer than 256 bytes, a "
+     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`) or a "
+     "`..` part. Directory parts (`docs/notes.txt`) are allowed. Send another name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
@@ -406,7 +411,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The object is not checked out. Nothing to check in or cancel."},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
      "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
-     "changes the object, relates to it, checks it in or cancels the check-out; wait for the holder."},
+     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out; "
+     "wait for the holder."},
     {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
      "The property is never answered (a user's password hash); the message names it. Leave it out of the request "
      "and of the property policy."},

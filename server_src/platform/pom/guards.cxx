@@ -36,9 +36,10 @@ void unguard(Object& o) {
     --o.guards;
 }
 
-bool mayChange(const Object& o, Change change, std::string* why) {
+bool mayChange(const Object& o, Change change, std::string* why, int* code) {
     const int rc = checkChange(o, change);
     if (!rc) return true;
+    if (code) *code = rc;
     if (why) {
         int count = 0;
         const char* const* texts = nullptr;

@@ -25,9 +25,9 @@ int askChangeChecks(const Object& o, Change change);
     return o.guards ? askChangeChecks(o, change) : 0;
 }
 // The same as a question, storing nothing: whether the domains let the
-// session make the change, and, when not, in `why` the refusal's text (for
-// privilege checks and their refusal texts).
-bool mayChange(const Object& o, Change change, std::string* why = nullptr);
+// session make the change, and, when not, in `why` the refusal's text and in
+// `code` its code (for privilege checks and their refusals).
+bool mayChange(const Object& o, Change change, std::string* why = nullptr, int* code = nullptr);
 // Whether the session may change the object: it may write it (its owner, an
 // administrator) and no domain refuses the change. 0, or the stored refusal:
 // ERR_NO_ACCESS naming the privilege ("WRITE", "CHANGE_OWNER"), or the

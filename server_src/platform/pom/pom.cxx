@@ -227,12 +227,13 @@ int AM_check_privilege(tag_t object, const char* privilege, bool* granted) {
     return 0;
 }
 
-std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege) {
+std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege, int* code) {
+    if (code) *code = ERR_NO_ACCESS;
     const Object* o = find(object);
     if (!o) return {};
     const std::string_view p = privilege ? privilege : "";
     std::string why;
-    if (canWrite(*o) && !mayChange(*o, changeOf(p), &why)) return why;
+    if (canWrite(*o) && !mayChange(*o, changeOf(p), &why, code)) return why;
     return refusalText(*o, p);
 }
 

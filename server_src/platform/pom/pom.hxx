@@ -61,8 +61,10 @@ namespace vl::platform {
 // Why a privilege is refused, for the text of a refusal: who may not do what
 // to which object ("Bob (bob) may not change Manual (QX2...)", "Manual
 // (QX2...) is read-only", "Manual (QX2...) is checked out by alice"); empty
-// for no live object.
-std::string AM_refusal_text(tag_t object, const char* privilege);
+// for no live object. `code`, when given, gets the refusal's code: the
+// domain's when a domain refuses (ERR_RESERVED_BY_OTHER for another user's
+// check-out), else ERR_NO_ACCESS.
+std::string AM_refusal_text(tag_t object, const char* privilege, int* code = nullptr);
 }  // namespace vl::platform
 
 // --- data managers and uids ---

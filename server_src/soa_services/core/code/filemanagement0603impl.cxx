@@ -104,9 +104,13 @@ FileManagement::GetDatasetWriteTicketsResponse FileManagementImpl::getDatasetWri
             bool writable = false;
             status = AM_check_privilege(input.dataset.tag(), "WRITE", &writable);
             if (!writable) {
-                throw IFail::about(vl::platform::ERR_NO_ACCESS,
-                                   vl::platform::AM_refusal_text(input.dataset.tag(), "WRITE") +
-                                       "; no ticket to write it is issued");
+                int code = vl::platform::ERR_NO_ACCESS;
+                const std::string why = vl::platform::AM_refusal_text(input.dataset.tag(), "WRITE", &code) +
+                                        "; no ticket to write it is issued";
+                // Another user's check-out is refused with its own code, as
+                // the commit refuses it.
+                if (code != vl::platform::ERR_NO_ACCESS) throw IFail(code, why.c_str());
+                throw IFail::about(code, why);
             }
             POMRef<RevisionAnchor> anchor(input.dataset->anchor());
             int version = anchor->version();
