@@ -63,6 +63,9 @@ namespace vl::platform {
 // (QX2...) is read-only", "Manual (QX2...) is checked out by alice"); empty
 // for no live object.
 std::string AM_refusal_text(tag_t object, const char* privilege);
+// How a message names an object: "Manual (QX2...)", its object_string and
+// uid (the uid alone when that is all it shows); empty for no live object.
+std::string POM_label_of(tag_t object);
 }  // namespace vl::platform
 
 // --- data managers and uids ---
