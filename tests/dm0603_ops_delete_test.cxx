@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -85,12 +87,30 @@ TEST_F(Dm0603OpsDeleteRelations, FolderPrimaryIgnoresTheRelationType) {
     }
 }
 
-// A folder input that fails after its removal changes nothing: the entry is
-// back where it stood, saved, so a later save of the folder for another
-// reason does not make the removal permanent; the next input still runs.
+// A folder input that fails after its removal changes nothing: rolled back
+// to its markpoint, the entry is where it stood, saved, so a later save of
+// the folder for another reason does not make the removal permanent; the
+// next input still runs. Only when the roll-back fails too is the entry put
+// back by hand, and when that fails the error says the object is out of the
+// folder.
 TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
-    for (const char* failing : {"AOM_save", "AOM_refresh"}) {
-        SCOPED_TRACE(failing);
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, int>> faults;  // on the folder but the roll-back
+        bool putBack;
+    } cases[] = {
+        {"save fails", {{"AOM_save", P::ERR_INJECTED}}, true},
+        {"release fails", {{"AOM_refresh", P::ERR_INJECTED}}, true},
+        {"save and roll-back fail", {{"AOM_save", P::ERR_INJECTED}, {"POM_roll_to_markpoint", P::ERR_NO_MARKPOINT}},
+         true},
+        {"save, roll-back and put-back fail",
+         {{"AOM_save", P::ERR_INJECTED},
+          {"POM_roll_to_markpoint", P::ERR_NO_MARKPOINT},
+          {"FL_insert", P::ERR_ALREADY_LOCKED}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const tag_t folder = newFolder("f");
         const tag_t first = newObject("WolfObject", "first");
         const tag_t removed = newObject("WolfObject", "removed");
@@ -98,7 +118,8 @@ TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
         put(folder, {first, removed, last});
         const tag_t other = newFolder("other");
         put(other, {removed});
-        P::FAULT_inject(failing, P::ERR_INJECTED, folder);
+        for (const auto& [function, code] : c.faults)
+            P::FAULT_inject(function, code, std::string(function) == "POM_roll_to_markpoint" ? 0 : folder);
         Parsed r(invoke(kService, "deleteRelations",
                         deleteRelations({{uidOf(folder), uidOf(removed), ""}, {uidOf(other), uidOf(removed), ""}})));
         ASSERT_TRUE(r.ok()) << r.text;
@@ -106,9 +127,20 @@ TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
         const auto errors = r.errors();
         ASSERT_EQ(errors.size(), 1u) << r.text;
         EXPECT_EQ(errors[0].index, 0);
-        EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_INJECTED});
-        EXPECT_EQ(contentsOf(folder), (std::vector<unsigned int>{first, removed, last}));
+        std::vector<int> codes;
+        for (const auto& fault : c.faults) codes.push_back(fault.second);
+        if (!c.putBack) codes.push_back(P::ERR_ENTRY_NOT_RESTORED);
+        EXPECT_EQ(errors[0].codes, codes) << r.text;
+        if (!c.putBack) {
+            EXPECT_EQ(errors[0].messages.back(), "a folder entry could not be put back: removed (" + uidOf(removed) +
+                                                     ") into f (" + uidOf(folder) + ")");
+        }
+        const std::vector<unsigned int> holds =
+            c.putBack ? std::vector<unsigned int>{first, removed, last} : std::vector<unsigned int>{first, last};
+        EXPECT_EQ(contentsOf(folder), holds);
         EXPECT_TRUE(contentsOf(other).empty());
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty());
         // A folder made into it saves it again: what it holds stays.
         Parsed made(invoke(kService, "createFolders",
                            "<CreateFoldersInput relationType=\"\"><folder clientId=\"n\" name=\"N\" desc=\"\"/>" +
@@ -117,7 +149,9 @@ TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
         const tag_t added = tagOf(Parsed::outRef(*made.outputs()[0], "folder"));
         ASSERT_EQ(AOM_refresh(folder, 1), 0);
         ASSERT_EQ(AOM_refresh(folder, 0), 0);
-        EXPECT_EQ(contentsOf(folder), (std::vector<unsigned int>{first, removed, last, added}));
+        std::vector<unsigned int> after = holds;
+        after.push_back(added);
+        EXPECT_EQ(contentsOf(folder), after);
     }
 }
 
@@ -179,7 +213,9 @@ TEST_F(Dm0603OpsDeleteObjects, UnreferencedAndFiledObjectsAreDeleted) {
 }
 
 // An object that is not deleted is left as it was: in its folders at its
-// places, unlocked, with one unkeyed partial error.
+// places, unlocked, with one unkeyed partial error. The refusal is known
+// before any folder loses its entry: nothing is taken out, so nothing is put
+// back (a put-back that would fail is never called).
 TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
     struct Setup {
         tag_t object = 0;
@@ -235,9 +271,14 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
         std::vector<std::vector<unsigned int>> before;
         for (tag_t f : s.folders) before.push_back(contentsOf(f));
         const long objects = P::STORE_object_count();
+        P::FAULT_inject("FL_insert", P::ERR_INJECTED);
+        P::CALLS_clear();
 
         Parsed r(invoke(kService, "deleteObjects", deleteObjects({uidOf(s.object)})));
         ASSERT_TRUE(r.ok()) << r.text;
+        const std::vector<std::string> calls = P::CALLS_log();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FL_remove"), 0) << "no entry is taken out";
+        EXPECT_EQ(P::FAULT_pending(), 1) << "nothing is put back";
         const auto errors = r.errors();
         ASSERT_EQ(errors.size(), 1u) << r.text;
         EXPECT_EQ(errors[0].uid, "");
@@ -251,6 +292,82 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
             EXPECT_EQ(contentsOf(s.folders[i]), before[i]) << "folder " << i;
             ASSERT_EQ(AOM_refresh(s.folders[i], 0), 0);
             EXPECT_EQ(contentsOf(s.folders[i]), before[i]) << "folder " << i << " saved so";
+        }
+    }
+}
+
+// A deletion that fails after the object left its folders is rolled back to
+// its markpoint: the object is in its folders at its places again, saved,
+// unlocked, and not listed. Only when the roll-back fails too is it put back
+// entry by entry; an entry that cannot go back is said, naming the object and
+// the folder, and the others go back in their order.
+TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
+    const struct {
+        const char* name;
+        std::vector<const char*> faults;
+        bool allBack;  // every entry of the object is back
+        int putBackByHand;  // FL_insert calls
+    } cases[] = {
+        {"the deletion fails", {"AOM_delete"}, true, 0},
+        {"the second folder's save fails", {"AOM_save"}, true, 0},
+        {"the deletion and the roll-back fail", {"AOM_delete", "POM_roll_to_markpoint"}, true, 3},
+        {"the deletion, the roll-back and a put-back fail", {"AOM_delete", "POM_roll_to_markpoint", "FL_insert"}, false,
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const tag_t object = newObject("WolfObject", "x");
+        const tag_t first = newFolder("first"), second = newFolder("second");
+        const tag_t before = newObject("WolfObject", "before"), middle = newObject("WolfObject", "middle");
+        const tag_t other = newObject("WolfObject", "other");
+        put(first, {before, object, middle, object});
+        put(second, {object, other});
+        const long objects = P::STORE_object_count();
+        const std::map<std::string, std::pair<int, tag_t>> faultOf = {
+            {"AOM_delete", {P::ERR_INJECTED, object}},
+            {"AOM_save", {P::ERR_INJECTED, second}},
+            {"POM_roll_to_markpoint", {P::ERR_NO_MARKPOINT, 0}},
+            {"FL_insert", {P::ERR_ALREADY_LOCKED, first}},
+        };
+        std::vector<int> codes;
+        for (const char* f : c.faults) {
+            P::FAULT_inject(f, faultOf.at(f).first, faultOf.at(f).second);
+            codes.push_back(faultOf.at(f).first);
+        }
+        if (!c.allBack) codes.push_back(P::ERR_ENTRY_NOT_RESTORED);
+        P::CALLS_clear();
+
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects({uidOf(object)})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_EQ(P::FAULT_pending(), 0);
+        const std::vector<std::string> calls = P::CALLS_log();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FL_insert"), c.putBackByHand);
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_EQ(errors[0].uid, "");
+        EXPECT_EQ(errors[0].index, -1);
+        EXPECT_EQ(errors[0].codes, codes) << r.text;
+        if (!c.allBack) {
+            EXPECT_EQ(errors[0].messages.back(), "a folder entry could not be put back: x (" + uidOf(object) +
+                                                     ") into first (" + uidOf(first) + ")");
+        }
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        EXPECT_TRUE(alive(object));
+        EXPECT_EQ(P::STORE_object_count(), objects);
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty());
+        const std::vector<unsigned int> firstHolds =
+            c.allBack ? std::vector<unsigned int>{before, object, middle, object}
+                      : std::vector<unsigned int>{before, middle, object};
+        for (int saved = 0; saved < 2; ++saved) {
+            SCOPED_TRACE(saved ? "saved so" : "now");
+            if (saved) {
+                ASSERT_EQ(AOM_refresh(first, 0), 0);
+                ASSERT_EQ(AOM_refresh(second, 0), 0);
+            }
+            EXPECT_EQ(contentsOf(first), firstHolds);
+            EXPECT_EQ(contentsOf(second), (std::vector<unsigned int>{object, other}));
         }
     }
 }

@@ -99,6 +99,8 @@ TEST_F(ReservationRule, OnlyTheHolderChangesAndNobodyDeletesUntilItIsGivenBack) 
          ERR_RESERVED_BY_OTHER, 0},
         {"delete its relation", [](const Held& h) { return GRM_delete_relation(h.relation); },
          ERR_RESERVED_BY_OTHER, 0},
+        {"delete its relation as an object", [](const Held& h) { return AOM_delete(h.relation); },
+         ERR_RESERVED_BY_OTHER, 0},
         {"give it away",
          [](const Held& h) {
              tag_t alice = 0, engineering = 0;

@@ -1,8 +1,11 @@
 // Core-2006-03-Reservation: check-out, check-in, cancel and the reservation
 // history, through the gateway on the default site.
 #include "dm0603_ops_support.hxx"
+#include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
+#include "aom/folder.hxx"
+#include "aom/grm.hxx"
 #include "aom/item.hxx"
 #include "pom/pom.hxx"
 #include "foundation/error_codes.hxx"
@@ -426,6 +429,96 @@ TEST_F(Res0603Reserved, TheHolderWorksAndCheckInOrCancelGivesItBack) {
     EXPECT_TRUE(gone.errors().empty()) << gone.text;
     // The revision goes with its item, and is listed with it.
     EXPECT_EQ(gone.list("deletedObj"), (std::vector<std::string>{h.item, h.rev}));
+}
+
+// What deletions do around alice's held revision, by her and by the
+// administrator: a relation the revision is primary of goes only by her
+// hand, whether deleteRelations or deleteObjects names it; its item is
+// nobody's to delete, and the refusal comes before any folder loses its
+// entry (a put-back that would fail is never called). A refused request
+// leaves the store as it was.
+TEST_F(Res0603Reserved, DeletionsAroundAHeldRevision) {
+    enum What { RelationAsObject, RelationAsRelation, ItsItem };
+    const struct {
+        const char* name;
+        What what;
+        bool byHolder;
+        int code;  // 0: it goes
+    } rows[] = {
+        {"deleteObjects of its relation, by alice", RelationAsObject, true, 0},
+        {"deleteObjects of its relation, by admin", RelationAsObject, false, P::ERR_RESERVED_BY_OTHER},
+        {"deleteRelations of its relation, by alice", RelationAsRelation, true, 0},
+        {"deleteRelations of its relation, by admin", RelationAsRelation, false, P::ERR_RESERVED_BY_OTHER},
+        {"deleteObjects of its item, by alice", ItsItem, true, P::ERR_RESERVED_NOT_DELETED},
+        {"deleteObjects of its item, by admin", ItsItem, false, P::ERR_RESERVED_NOT_DELETED},
+    };
+    const tag_t reference = vl::test::relationTypeNamed("Reference");
+    auto referenceList = [&](const std::string& rev) {
+        int count = 0;
+        scoped_smptr<tag_t> secondaries;
+        EXPECT_EQ(GRM_list_secondary_objects_only(tagOf(rev), reference, &count, &secondaries), 0);
+        return std::vector<tag_t>(secondaries.get(), secondaries.get() + count);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        P::SITE_reset();
+        const Reserved h = reserve();  // the session is alice's
+        ASSERT_FALSE(h.rev.empty());
+        tag_t alice = 0, home = 0;
+        ASSERT_EQ(SA_find_user("alice", &alice), 0);
+        ASSERT_EQ(SA_ask_user_home_folder(alice, &home), 0);
+        Parsed related(invoke(kService, "createRelations",
+                              "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" +
+                                  refUid("primaryObject", h.rev) + ref("secondaryObject", home) +
+                                  refUid("userData", "") + "</input></CreateRelationsInput>"));
+        ASSERT_EQ(related.outputs().size(), 1u) << related.text;
+        const std::string relation = Parsed::outRef(*related.outputs()[0], "relation");
+        // The item stands in her home folder and, among others, in a folder of hers.
+        const tag_t parts = newFolder("Parts");
+        for (auto [folder, entries] : {std::pair{home, std::vector<tag_t>{tagOf(h.item)}},
+                                       std::pair{parts, std::vector<tag_t>{newObject("WolfObject", "before"),
+                                                                           tagOf(h.item),
+                                                                           newObject("WolfObject", "after")}}}) {
+            for (tag_t e : entries) ASSERT_EQ(FL_insert(folder, e, 999), 0);
+            ASSERT_EQ(AOM_save(folder), 0);
+            ASSERT_EQ(AOM_refresh(folder, 0), 0);
+        }
+        const std::vector<unsigned int> homeHolds = contentsOf(home), partsHold = contentsOf(parts);
+        ASSERT_TRUE(row.byHolder ? asAlice() : asAdmin());
+
+        std::string request;
+        if (row.what == RelationAsRelation)
+            request = "<DeleteRelationsInput><input clientId=\"\" relationType=\"Reference\">" +
+                      refUid("primaryObject", h.rev) + ref("secondaryObject", home) + refUid("userData", "") +
+                      "</input></DeleteRelationsInput>";
+        else
+            request = deleteObjects(row.what == ItsItem ? h.item : relation);
+        const std::string before = P::STORE_dump();
+        P::FAULT_inject("FL_insert", P::ERR_INJECTED);
+        P::CALLS_clear();
+        Parsed r(invoke(kService, row.what == RelationAsRelation ? "deleteRelations" : "deleteObjects", request));
+        ASSERT_TRUE(r.ok()) << r.text;
+        const std::vector<std::string> calls = P::CALLS_log();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FL_remove"), 0) << "no entry is taken out";
+        EXPECT_EQ(P::FAULT_pending(), 1) << "nothing is put back";
+        if (row.code) {
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, "");
+            EXPECT_EQ(r.errors()[0].index, row.what == RelationAsRelation ? 0 : -1);
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code}) << r.text;
+            EXPECT_NE(r.text.find(" is checked out by alice"), std::string::npos) << r.text;
+            EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+            EXPECT_EQ(referenceList(h.rev), std::vector<tag_t>{home});
+            EXPECT_EQ(contentsOf(home), homeHolds);
+            EXPECT_EQ(contentsOf(parts), partsHold);
+        } else {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            EXPECT_EQ(r.list("deletedObj"),
+                      row.what == RelationAsObject ? std::vector<std::string>{relation} : std::vector<std::string>{});
+            EXPECT_TRUE(referenceList(h.rev).empty());
+        }
+    }
 }
 
 }  // namespace

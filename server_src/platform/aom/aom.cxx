@@ -1,5 +1,7 @@
 #include "aom/aom.hxx"
 
+#include "aom/folder.hxx"
+
 #include "foundation/error_codes.hxx"
 #include "foundation/vl_string.hxx"
 #include "pom/entry.hxx"
@@ -171,9 +173,20 @@ std::vector<tag_t> unsharedFiles(const Object& dataset, const std::set<tag_t>& g
     return files;
 }
 
-// Deletes the object and what goes with it; `gone` gets the uids of all of
-// them, the object's first, each once.
-int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
+// What a deletion takes and changes: the object and what goes with it, the
+// object's first, and the lists of holders that lose an entry of them.
+struct Deletion {
+    std::vector<tag_t> set;
+    std::vector<std::pair<tag_t, tag_t>> unlist;  // (holder, entry)
+};
+
+// Whether the object may be deleted, and what its deletion takes: 0, or the
+// stored refusal. `excused`: folders about to lose their entries of the
+// object, whose references to it (current, and saved in an unsaved change)
+// do not count; each must be a folder the session may change. The deletion
+// itself asks with none excused, so the question and the deletion never
+// differ.
+int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
     if (!o->cls->isA("POM_application_object"))
@@ -185,9 +198,12 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
         if (const std::size_t n = tagsOf(*o, "contents").size())
             return failAbout(ERR_FOLDER_NOT_EMPTY, "\"" + getString(*o, "object_name") + "\" (" + o->uid + ") holds " +
                                                        std::to_string(n) + (n == 1 ? " entry" : " entries"));
+    for (tag_t f : excused)
+        if (int rc = aom::checkFolderChange(f)) return rc;
 
     // The object and what goes with it.
-    std::vector<tag_t> set{object};
+    std::vector<tag_t>& set = plan.set;
+    set = {object};
     std::set<tag_t> in{object};
     auto add = [&](tag_t t) {
         if (t && find(t) && in.insert(t).second) set.push_back(t);
@@ -218,33 +234,52 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
             for (tag_t f : unsharedFiles(*x, in)) add(f);
 
     // Every outside reference blocks, except the item's list of a revision that
-    // is not its last and an anchor's list of a dataset: those entries go.
-    std::vector<std::pair<tag_t, tag_t>> unlist;  // (holder, entry)
+    // is not its last, an anchor's list of a dataset (those entries go) and
+    // the excused folders' entries of the object.
+    std::set<tag_t> goingOrExcused;
+    if (!excused.empty()) {
+        goingOrExcused = in;
+        goingOrExcused.insert(excused.begin(), excused.end());
+    }
+    std::vector<tag_t> changed;  // holders of what goes that stay: the deletion changes them
     for (tag_t t : set) {
         Object* x = find(t);
         if (x->readOnly) return fail(ERR_READ_ONLY_OBJECT, x->uid);
         if (int rc = checkChange(*x, Change::Delete)) return rc;
+        // A relation is its primary's: deleting it changes the primary, as
+        // GRM_delete_relation does (the secondary is not asked).
+        if (x->cls->isA("Relation"))
+            if (const tag_t p = getTag(*x, "primary_object"); p && !in.count(p) && find(p)) changed.push_back(p);
         for (tag_t r : referencersOf(t)) {
-            if (in.count(r)) continue;
+            if (in.count(r) || (t == object && excused.count(r))) continue;
             Object* holder = find(r);
             if (holder->cls->isA("Item") && x->cls->isA("ItemRevision") && getTag(*x, "items_tag") == r) {
                 if (getTags(*holder, "revision_list").size() <= 1)
                     return fail(ERR_REFERENCED, x->uid + " is the only revision of " + holder->uid);
-                unlist.emplace_back(r, t);
+                plan.unlist.emplace_back(r, t);
                 continue;
             }
             if (holder->cls->isA("RevisionAnchor") && x->cls->isA("Dataset")) {
-                unlist.emplace_back(r, t);
+                plan.unlist.emplace_back(r, t);
                 continue;
             }
             return fail(ERR_REFERENCED, x->uid + " is referenced by " + holder->uid);
         }
-        if (int rc = refuseSavedReferences(*x, in)) return rc;
+        if (int rc = refuseSavedReferences(*x, t == object && !excused.empty() ? goingOrExcused : in)) return rc;
     }
     // Those lists are the holders' own: a held item loses no revision.
-    for (auto& [h, e] : unlist)
+    for (auto& [h, e] : plan.unlist) changed.push_back(h);
+    for (tag_t h : changed)
         if (int rc = checkChange(*find(h), Change::Modify)) return rc;
-    for (auto& [h, e] : unlist) {
+    return 0;
+}
+
+// Deletes the object and what goes with it; `gone` gets the uids of all of
+// them, the object's first, each once.
+int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
+    Deletion plan;
+    if (int rc = planDeletion(object, {}, plan)) return rc;
+    for (auto& [h, e] : plan.unlist) {
         Object* holder = find(h);
         const char* list = holder->cls->isA("Item") ? "revision_list" : "revisions";
         std::vector<tag_t> v = getTags(*holder, list);
@@ -252,9 +287,9 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
         // A structural change: committed at once, like the deletion itself.
         setCommitted(*holder, attr(*holder, list), v);
     }
-    gone.reserve(set.size());
-    for (tag_t t : set) gone.push_back(find(t)->uid);
-    for (auto it = set.rbegin(); it != set.rend(); ++it)
+    gone.reserve(plan.set.size());
+    for (tag_t t : plan.set) gone.push_back(find(t)->uid);
+    for (auto it = plan.set.rbegin(); it != plan.set.rend(); ++it)
         if (Object* x = find(*it)) destroy(*x);
     return 0;
 }
@@ -276,6 +311,14 @@ int AOM_delete_reporting(tag_t object, int* count, char*** uids) {
     if (count) *count = static_cast<int>(gone.size());
     if (uids) *uids = SM_pack_string_range(gone);
     return 0;
+}
+
+int AOM_check_delete(tag_t object, int folderCount, const tag_t* folders) {
+    VL_ENTER("AOM_check_delete", object);
+    std::set<tag_t> excused;
+    for (int i = 0; i < folderCount && folders; ++i) excused.insert(folders[i]);
+    Deletion plan;
+    return planDeletion(object, excused, plan);
 }
 
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {

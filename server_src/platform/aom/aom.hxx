@@ -29,6 +29,14 @@ int AOM_delete(tag_t object);
 // AOM_delete that also says what went: the uids of the object and of every
 // dependant, the object's first, each once (one SM block).
 int AOM_delete_reporting(tag_t object, int* count, char*** uids);
+// Whether AOM_delete(object) would go ahead once the object is out of the
+// given folders (each saved): the deletion's own checks (privilege,
+// check-outs, references, a folder's entries), with those folders' entries
+// of the object excused and each folder one the session may change (as
+// FL_remove asks). 0, or the refusal the deletion would answer, stored;
+// nothing changes. A caller that takes an object out of its folders to
+// delete it asks first, so that a refusal takes no entry out.
+int AOM_check_delete(tag_t object, int folderCount, const tag_t* folders);
 // New owning user and group; the user must be an active member of the group.
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group);
 int AOM_ask_owner(tag_t object, tag_t* user);

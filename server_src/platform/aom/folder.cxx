@@ -198,6 +198,11 @@ int FL_ask_references(tag_t folder, int, int* count, tag_t** references) {
     return 0;
 }
 
+int vl::platform::aom::checkFolderChange(tag_t folder) {
+    Object* f = nullptr;
+    return writableFolder(folder, &f);
+}
+
 int FL_init_module() {
     VL_ENTER("FL_init_module", 0);
     return 0;

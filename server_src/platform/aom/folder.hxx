@@ -18,3 +18,9 @@ int FL_ask_size(tag_t folder, int* count);
 int FL_ask_references(tag_t folder, int sortOrder, int* count, tag_t** references);  // sortOrder ignored
 int FL_init_module();
 int FL_exit_module();
+
+namespace vl::platform::aom {
+// What FL_insert and FL_remove ask of the folder: a live folder, not
+// read-only, that the session may change. 0, or the stored refusal.
+int checkFolderChange(tag_t folder);
+}  // namespace vl::platform::aom

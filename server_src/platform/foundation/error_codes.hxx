@@ -104,6 +104,7 @@ enum ErrorCode : int {
     // Folders.
     ERR_FOLDER_CYCLE = 990071,  // a folder put into itself or into a folder below it
     ERR_FOLDER_NOT_EMPTY = 990160,  // a folder that holds entries is not deleted
+    ERR_ENTRY_NOT_RESTORED = 990161,  // a failed deletion or removal could not put a folder entry back
     // File tickets and dataset files.
     ERR_NOT_A_FILE = 990120,            // a read ticket asked for what is no live file
     ERR_BAD_RECORD_COUNT = 990121,      // a negative count, or records missing
@@ -374,6 +375,10 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_FOLDER_NOT_EMPTY, "a folder that holds entries is not deleted",
      "Deleting a folder would leave its entries in no folder (the message names the folder and how many entries it "
      "holds). Move or delete its entries first (moveToNewFolder, deleteRelations, deleteObjects)."},
+    {ERR_ENTRY_NOT_RESTORED, "a folder entry could not be put back",
+     "A deletion or a removal from a folder failed after it had taken the object out of the folder, and the "
+     "object could not be put back (the message names the object and the folder): it still exists, but that "
+     "folder no longer holds it. File it again if it belongs there (createRelations with the folder as primary)."},
     {ERR_NOT_A_FILE, "not a file",
      "A read ticket was asked for something that is not a live file. Send the uid of a dataset's file."},
     {ERR_BAD_RECORD_COUNT, "the record count does not fit the records given",

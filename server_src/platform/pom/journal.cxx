@@ -36,6 +36,9 @@ void restoreEntry(Store& s, JournalEntry& e) {
     case JournalEntry::Attribute:
         if (Object* o = s.objects.find(e.tag)) applyValue(s, *o, e.attr, std::move(e.value));
         return;
+    case JournalEntry::Removal:
+        if (Object* o = s.objects.find(e.tag)) reinsertTag(s, *o, e.attr, e.removed, e.positions);
+        return;
     }
 }
 

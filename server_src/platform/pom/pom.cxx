@@ -237,6 +237,11 @@ std::string vl::platform::AM_refusal_text(tag_t object, const char* privilege, i
     return refusalText(*o, p);
 }
 
+std::string vl::platform::POM_label_of(tag_t object) {
+    const Object* o = find(object);
+    return o ? labelOf(*o) : std::string();
+}
+
 int TAG_ask_dm_of_tag(tag_t object) {
     const Object* o = find(object);
     return o ? o->dm : 0;

@@ -65,6 +65,9 @@ namespace vl::platform {
 // domain's when a domain refuses (ERR_RESERVED_BY_OTHER for another user's
 // check-out), else ERR_NO_ACCESS.
 std::string AM_refusal_text(tag_t object, const char* privilege, int* code = nullptr);
+// How a message names an object: "Manual (QX2...)", its object_string and
+// uid (the uid alone when that is all it shows); empty for no live object.
+std::string POM_label_of(tag_t object);
 }  // namespace vl::platform
 
 // --- data managers and uids ---

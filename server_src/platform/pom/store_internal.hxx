@@ -138,6 +138,9 @@ void restoreSaved(Store& s, Object& o, bool pending, SavedValues& saved);
 
 // Replaces one value keeping the indexes right; no journal, no saved state.
 void applyValue(Store& s, Object& o, int i, Slot v, const SharedEnds* known = nullptr);
+// Puts entry t back into list i at the given places (ascending), keeping the
+// indexes right; no journal, no saved state.
+void reinsertTag(Store& s, Object& o, int i, tag_t t, const std::vector<int>& positions);
 
 // --- journal (journal.cxx) ---
 
@@ -157,6 +160,28 @@ inline void journalValue(Store& s, const Object& o, int i) {
     e.tag = o.tag;
     e.attr = i;
     e.value = o.values[i].keep();
+    s.journal.push_back(std::move(e));
+}
+
+// Whether a change of attribute i now is its first since the last markpoint
+// that a roll-back must undo (journalValue would journal it).
+inline bool journalsValue(const Store& s, const Object& o, int i) {
+    if (s.markpoints.empty() || o.born == s.epoch) return false;
+    const auto at = s.journalled.find(std::uint64_t{o.tag} << 32 | static_cast<std::uint32_t>(i));
+    return at == s.journalled.end() || at->second != s.epoch;
+}
+
+// Journals a removal in place from list i as what went and where, not the
+// list before: kept whole, the list would share its block with the journal,
+// and the removal would copy it. Only for a list journalsValue says is not
+// journalled whole since the markpoint (a roll-back gives that value back).
+inline void journalRemoval(Store& s, const Object& o, int i, tag_t t, std::vector<int> positions) {
+    JournalEntry e;
+    e.kind = JournalEntry::Removal;
+    e.tag = o.tag;
+    e.attr = i;
+    e.removed = t;
+    e.positions = std::move(positions);
     s.journal.push_back(std::move(e));
 }
 

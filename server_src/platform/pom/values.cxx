@@ -34,6 +34,17 @@ void applyValue(Store& s, Object& o, int i, Slot v, const SharedEnds* known) {
     if (a.key) indexKey(s, o, a);
 }
 
+void reinsertTag(Store& s, Object& o, int i, tag_t t, const std::vector<int>& positions) {
+    s.sinceFixture.note(o.tag);
+    SavedValue* kept = savedOf(s, o, i);
+    // A saved value derived from the list is made before the list changes.
+    if (kept && kept->derived) ownSaved(*kept, o);
+    for (int at : positions) o.values[i].insertTag(static_cast<std::size_t>(at), t);
+    const int n = static_cast<int>(positions.size());
+    addRef(s, o.tag, t, n);
+    if (kept) countUnsaved(s, o.tag, t, n);
+}
+
 int attr(const Object& o, std::string_view name) { return o.cls->attr(name); }
 
 Value value(const Object& o, int index) { return o.values.at(index).value(); }
@@ -226,12 +237,14 @@ int removeTag(Object& o, int i, tag_t t, std::vector<int>* positions) {
         // would make emptying a folder quadratic.
         touch(o);
         SavedValue& kept = rememberSaved(s, o, i, true);
-        journalValue(s, o, i);
-        // A derived saved value needs where each entry stood.
+        const bool journal = journalsValue(s, o, i);
+        // A derived saved value and the journal need where each entry stood.
         std::vector<int> spots;
-        std::vector<int>* where = positions ? positions : kept.derived && !once ? &spots : nullptr;
+        std::vector<int>* where = positions ? positions : journal || (kept.derived && !once) ? &spots : nullptr;
         const std::size_t first = where ? where->size() : 0;
         const int n = static_cast<int>(o.values[i].eraseTags(at, t, once, where));
+        if (journal)
+            journalRemoval(s, o, i, t, std::vector<int>(where->begin() + static_cast<std::ptrdiff_t>(first), where->end()));
         dropRef(s, o.tag, t, n);
         countUnsaved(s, o.tag, t, -n);
         if (kept.derived) {

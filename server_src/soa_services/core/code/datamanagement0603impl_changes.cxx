@@ -163,11 +163,26 @@ DataManagement::ReviseResponse DataManagementImpl::revise(
 
 namespace {
 
-// Where an object stood in the folders it is taken out of, so that a
-// removal or deletion that fails half-way can put it back.
+// Takes an object out of folders for a change that may fail half-way, and
+// puts it back when it does. From the first removal on, everything runs under
+// one markpoint, and a failure rolls back to it; only when the roll-back fails
+// too is the object put back where it stood, entry by entry, each folder saved
+// again, and an entry that still cannot go back is said (naming the object and
+// the folder). The markpoint is forgotten on every way out.
 class FolderRemovals {
 public:
     explicit FolderRemovals(tag_t object) : m_object(object) {}
+    ~FolderRemovals() {
+        if (m_markpoint) POM_forget_markpoint(m_markpoint);
+    }
+    FolderRemovals(const FolderRemovals&) = delete;
+    FolderRemovals& operator=(const FolderRemovals&) = delete;
+
+    // Places the markpoint: call before the first removal.
+    void begin() {
+        ResultStatus status;
+        status = POM_place_markpoint(&m_markpoint);
+    }
 
     // Takes the object out of the folder (every entry of it) and saves the folder.
     void remove(tag_t folder) {
@@ -181,19 +196,43 @@ public:
         status = AOM_save(folder);
     }
 
-    // Puts the object back at its positions, each folder saved again.
-    // Failures store their errors for the caller's partial error.
-    void restore() {
-        for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it) {
-            bool ok = true;
-            for (int position : it->second) ok = ok && FL_insert(it->first, m_object, position) == 0;
-            if (ok) AOM_save(it->first);
-        }
+    // The change is done: what it did stays.
+    void keep() {
+        ResultStatus status;
+        status = POM_forget_markpoint(m_markpoint);
+        m_markpoint = 0;
         m_removed.clear();
     }
 
+    // The change failed: back to the markpoint, else entry by entry.
+    // Failures store their errors for the caller's partial error.
+    void undo() {
+        if (!m_markpoint) return;
+        bool changed = false;
+        if (POM_roll_to_markpoint(m_markpoint, &changed) != 0) restore();
+        m_removed.clear();
+        POM_forget_markpoint(m_markpoint);
+        m_markpoint = 0;
+    }
+
 private:
+    // Puts the object back at its positions, each folder saved again. An
+    // entry that does not go back moves those after it up by one.
+    void restore() {
+        for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it) {
+            const tag_t folder = it->first;
+            int missing = 0;
+            for (int position : it->second) missing += FL_insert(folder, m_object, position - missing) != 0;
+            const bool back = AOM_save(folder) == 0 && missing == 0;
+            if (!back)
+                ERROR_store_about(3, vl::platform::ERR_ENTRY_NOT_RESTORED,
+                                  vl::platform::POM_label_of(m_object) + " into " +
+                                      vl::platform::POM_label_of(folder));
+        }
+    }
+
     tag_t m_object;
+    int m_markpoint = 0;
     std::vector<std::pair<tag_t, std::vector<int>>> m_removed;
 };
 
@@ -212,12 +251,14 @@ ServiceData DataManagementImpl::deleteRelations(const std::vector<Relationship>&
             if (primary && primary->isA("Folder")) {
                 FolderRemovals removal(in.secondaryObject);
                 try {
+                    removal.begin();
                     removal.remove(in.primaryObject);
                     status = AOM_refresh(in.primaryObject, 0);
+                    removal.keep();
                 } catch (const IFail&) {
                     // A failed input changes nothing: left unsaved, the
                     // removal would go with the folder's next save.
-                    removal.restore();
+                    removal.undo();
                     throw;
                 }
                 continue;
@@ -283,20 +324,24 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
                 data.addErrorStack(object);
                 continue;
             }
+            // A refusal is known before any folder loses its entry.
+            status = AOM_check_delete(object, count, referencers.get());
             status = AOM_refresh(object, 1);
             locked = true;
+            removals.begin();
             for (int i = 0; i < count; ++i) removals.remove(referencers[i]);
             // Everything that went with it is listed too (an item's
             // revisions, a dataset's files), so no client keeps it.
             int goneCount = 0;
             scoped_smptr<char*> gone;
             status = AOM_delete_reporting(object, &goneCount, &gone);
+            removals.keep();
             data.addDeletedObject(uid.get());
             for (int i = 0; i < goneCount; ++i) data.addDeletedObject(gone[i]);
         } catch (const IFail&) {
             // Nothing half-done stays: the object goes back into its folders
             // and is released.
-            removals.restore();
+            removals.undo();
             if (locked) AOM_refresh(object, 0);
             data.addErrorStack();
         }
