@@ -310,6 +310,7 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
     } cases[] = {
         {"the deletion fails", {"AOM_delete"}, true, 0},
         {"the second folder's save fails", {"AOM_save"}, true, 0},
+        {"releasing the markpoint after the deletion fails", {"POM_forget_markpoint"}, true, 0},
         {"the deletion and the roll-back fail", {"AOM_delete", "POM_roll_to_markpoint"}, true, 3},
         {"the deletion, the roll-back and a put-back fail", {"AOM_delete", "POM_roll_to_markpoint", "FL_insert"}, false,
          3},
@@ -328,6 +329,7 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
             {"AOM_delete", {P::ERR_INJECTED, object}},
             {"AOM_save", {P::ERR_INJECTED, second}},
             {"POM_roll_to_markpoint", {P::ERR_NO_MARKPOINT, 0}},
+            {"POM_forget_markpoint", {P::ERR_NO_MARKPOINT, 0}},
             {"FL_insert", {P::ERR_ALREADY_LOCKED, first}},
         };
         std::vector<int> codes;

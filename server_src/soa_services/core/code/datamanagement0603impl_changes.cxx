@@ -11,6 +11,7 @@
 #include "foundation/ifail.hxx"
 #include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "soa_services/core/code/input_markpoint.hxx"
 
 #include <algorithm>
 #include <utility>
@@ -168,21 +169,14 @@ namespace {
 // one markpoint, and a failure rolls back to it; only when the roll-back fails
 // too is the object put back where it stood, entry by entry, each folder saved
 // again, and an entry that still cannot go back is said (naming the object and
-// the folder). The markpoint is forgotten on every way out.
+// the folder). The markpoint is forgotten when this goes, after the caller's
+// partial error.
 class FolderRemovals {
 public:
-    explicit FolderRemovals(tag_t object) : m_object(object) {}
-    ~FolderRemovals() {
-        if (m_markpoint) POM_forget_markpoint(m_markpoint);
-    }
-    FolderRemovals(const FolderRemovals&) = delete;
-    FolderRemovals& operator=(const FolderRemovals&) = delete;
+    FolderRemovals(tag_t object, ServiceData& data) : m_object(object), m_markpoint(data) {}
 
     // Places the markpoint: call before the first removal.
-    void begin() {
-        ResultStatus status;
-        status = POM_place_markpoint(&m_markpoint);
-    }
+    void begin() { m_markpoint.place(); }
 
     // Takes the object out of the folder (every entry of it) and saves the folder.
     void remove(tag_t folder) {
@@ -198,21 +192,15 @@ public:
 
     // The change is done: what it did stays.
     void keep() {
-        ResultStatus status;
-        status = POM_forget_markpoint(m_markpoint);
-        m_markpoint = 0;
+        m_markpoint.release();
         m_removed.clear();
     }
 
     // The change failed: back to the markpoint, else entry by entry.
     // Failures store their errors for the caller's partial error.
     void undo() {
-        if (!m_markpoint) return;
-        bool changed = false;
-        if (POM_roll_to_markpoint(m_markpoint, &changed) != 0) restore();
+        if (!m_markpoint.rollBack()) restore();
         m_removed.clear();
-        POM_forget_markpoint(m_markpoint);
-        m_markpoint = 0;
     }
 
 private:
@@ -232,7 +220,7 @@ private:
     }
 
     tag_t m_object;
-    int m_markpoint = 0;
+    InputMarkpoint m_markpoint;
     std::vector<std::pair<tag_t, std::vector<int>>> m_removed;
 };
 
@@ -242,6 +230,7 @@ ServiceData DataManagementImpl::deleteRelations(const std::vector<Relationship>&
     ServiceData data;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const Relationship& in = input[i];
+        FolderRemovals removal(in.secondaryObject, data);
         try {
             ResultStatus status;
             POMObject* primary = nullptr;
@@ -249,7 +238,6 @@ ServiceData DataManagementImpl::deleteRelations(const std::vector<Relationship>&
             // reach a later input's partial error.
             if (in.primaryObject.object(&primary) != status_t::OK) ERROR_store_clear();
             if (primary && primary->isA("Folder")) {
-                FolderRemovals removal(in.secondaryObject);
                 try {
                     removal.begin();
                     removal.remove(in.primaryObject);
@@ -305,7 +293,7 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
             data.addErrorStack();
             continue;
         }
-        FolderRemovals removals(object);
+        FolderRemovals removals(object, data);
         bool locked = false;
         try {
             ResultStatus status;
