@@ -144,6 +144,51 @@ TEST_F(PlatformObjects, GivenMasterFormsAreAttachedAndReleased) {
     EXPECT_EQ(std::count(locks.begin(), locks.end(), rf), 0);
 }
 
+// A master form that cannot be attached (here: its required reviewer is
+// empty, so it is not saved) refuses the item or revision whole: nothing made
+// for it stays, its id is free, and the item's list is as it was.
+TEST_F(PlatformObjects, AFormThatCannotBeAttachedLeavesNothingMade) {
+    std::string error;
+    ASSERT_EQ(SITE_load_text(vl::test::defaultSiteText() + "\nprop ItemRevisionMaster reviewer required\n",
+                             "required-reviewer", &error),
+              0)
+        << error;
+    tag_t f = 0, rf = 0;
+    ASSERT_EQ(FORM_create("000700", "", "ItemMaster", &f), 0);
+    ASSERT_EQ(FORM_create("000700A", "", "ItemRevisionMaster", &rf), 0);
+    const long objects = STORE_object_count();
+    OstraItem item;
+    OstraItemRev rev;
+    EXPECT_EQ(OstraItem::create("000700", "", "Item", "A", f, rf, item, rev), ERR_REQUIRED_VALUE);
+    EXPECT_EQ(item.tag(), 0u);
+    EXPECT_EQ(STORE_object_count(), objects);
+    tag_t found = 0;
+    EXPECT_EQ(ITEM_find_item("000700", &found), 0);
+    EXPECT_EQ(found, 0u) << "the id is free";
+    int referencers = 0;
+    tag_t* holders = nullptr;
+    int* levels = nullptr;
+    char** how = nullptr;
+    ASSERT_EQ(WSOM_where_referenced(f, 1, &referencers, &levels, &holders, &how), 0);
+    EXPECT_EQ(referencers, 0) << "no relation to the item form is left";
+    SM_free(holders);
+    SM_free(levels);
+    SM_free(how);
+    ASSERT_EQ(AOM_refresh(f, 0), 0);
+    ASSERT_EQ(AOM_refresh(rf, 0), 0);
+
+    const tag_t a = widgetRev();
+    tag_t widget = 0, latest = 0, b = 0;
+    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
+    const long before = STORE_object_count();
+    EXPECT_EQ(ITEM_copy_rev(a, "B", &b), ERR_REQUIRED_VALUE);
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(STORE_object_count(), before);
+    ASSERT_EQ(ITEM_ask_latest_rev(widget, &latest), 0);
+    EXPECT_EQ(latest, a) << "no revision joined the item's list";
+    EXPECT_TRUE(LOCKS_held().empty());
+}
+
 // A copied revision's master form starts with the source form's values and
 // then goes its own way: a change to either leaves the other as it was.
 TEST_F(PlatformObjects, ACopiedFormsValuesAreItsOwn) {

@@ -65,10 +65,11 @@ tag_t masterFormOf(tag_t owner) {
 }
 
 // Relates a master form to its owner and saves and releases the form.
-int attachForm(tag_t owner, tag_t form) {
+int attachForm(tag_t owner, tag_t form, std::vector<tag_t>& made) {
     const TypeDef* mf = typeNamed("OSTRA_master_form");
     if (!mf) return fail(ERR_TYPE_NOT_FOUND, "OSTRA_master_form");
     Object& r = create(mf->cls, mf->tag);
+    made.push_back(r.tag);
     initValue(r, "primary_object", Slot::one<tag_t>(owner));
     initValue(r, "secondary_object", Slot::one<tag_t>(form));
     if (int rc = save(r)) return rc;
@@ -77,6 +78,13 @@ int attachForm(tag_t owner, tag_t form) {
     if (int rc = save(*f)) return rc;
     unlock(*f);
     return 0;
+}
+
+// Takes back what a refused call made, the last made first.
+int destroyMade(const std::vector<tag_t>& made, int rc) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (Object* x = find(*it)) destroy(*x);
+    return rc;
 }
 
 // A copy of a form's own field values into another form of the same type.
@@ -164,10 +172,12 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
     tag_t itemTag = item.tag, revTag = rev.tag;
     initValue(rev, "items_tag", Slot::one<tag_t>(itemTag));
     initValue(*find(itemTag), "revision_list", Slot::one<tag_t>(revTag));
-    if (itemForm)
-        if (int rc = attachForm(itemTag, itemForm)) return rc;
-    if (revForm)
-        if (int rc = attachForm(revTag, revForm)) return rc;
+    // A form that cannot be attached refuses the whole item: nothing made
+    // here stays, holding the id and listed nowhere.
+    std::vector<tag_t> made{itemTag, revTag};
+    for (const auto& [owner, form] : {std::pair{itemTag, itemForm}, std::pair{revTag, revForm}})
+        if (form)
+            if (int rc = attachForm(owner, form, made)) return destroyMade(made, rc);
     if (itemOut) *itemOut = itemTag;
     if (revOut) *revOut = revTag;
     return 0;
@@ -355,12 +365,19 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     tag_t revTag = rev.tag;
     tag_t itemTag = getTag(*find(revision), "items_tag");
     initValue(*find(revTag), "items_tag", Slot::one<tag_t>(itemTag));
+    // Refused part-way, it leaves nothing: no revision half made, none in
+    // the item's list without its form.
+    std::vector<tag_t> made{form, revTag};
     Object* it = find(itemTag);
-    std::vector<tag_t> list = getTags(*it, "revision_list");
+    const std::vector<tag_t> before = getTags(*it, "revision_list");
+    std::vector<tag_t> list = before;
     list.push_back(revTag);
-    if (int rc = setCommitted(*it, attr(*it, "revision_list"), list)) return rc;
+    if (int rc = setCommitted(*it, attr(*it, "revision_list"), list)) return destroyMade(made, rc);
     if (form)
-        if (int rc = attachForm(revTag, form)) return rc;
+        if (int rc = attachForm(revTag, form, made)) {
+            setCommitted(*it, attr(*it, "revision_list"), before);
+            return destroyMade(made, rc);
+        }
     if (newRevision) *newRevision = revTag;
     return 0;
 }

@@ -46,7 +46,8 @@ int ITEM_set_rev_description(tag_t revision, const char* description);
 
 // A new revision of the revision's item, copying its name, description and
 // master form (the copy is named after item id and new revision id). The new
-// revision is open for change; its master form is saved and released.
+// revision is open for change; its master form is saved and released. A
+// refusal (the form not saved, say) leaves no revision and no form made.
 int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision);
 // A new item whose first revision copies `revision` (save-as).
 int ITEM_copy_item(tag_t revision, const char* newItemId, const char* newRevId, tag_t* newItem, tag_t* newRevision);
@@ -97,7 +98,8 @@ public:
     // (not null) are attached, saved and released; no form is made here.
     // Refused, with nothing made, for an empty or duplicate item id, an empty
     // revision id, an id that ITEM_check_id refuses, an unknown type
-    // (ERR_TYPE_NOT_FOUND) or a type that is not an item type.
+    // (ERR_TYPE_NOT_FOUND), a type that is not an item type, or a given form
+    // that cannot be attached (not saved).
     static int create(const std::string& itemId, const std::string& name, const std::string& itemType,
                       const std::string& revId, tag_t itemMasterForm, tag_t revMasterForm, OstraItem& item,
                       OstraItemRev& revision);
