@@ -225,7 +225,7 @@ int checkFileName(std::string_view name) {
                                            std::to_string(kMaxFileName));
     const std::string named = "file name \"" + std::string(name) + "\"";
     if (const int c = firstControlCharacter(name); c >= 0) {
-        char code[8];
+        char code[16];  // c < 0xA0: "U+" and four digits
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         return fail(ERR_BAD_FILE_NAME, named + " holds the control character " + code);
     }
