@@ -161,19 +161,10 @@ TEST_F(PlatformObjects, AFormThatCannotBeAttachedLeavesNothingMade) {
     OstraItemRev rev;
     EXPECT_EQ(OstraItem::create("000700", "", "Item", "A", f, rf, item, rev), ERR_REQUIRED_VALUE);
     EXPECT_EQ(item.tag(), 0u);
-    EXPECT_EQ(STORE_object_count(), objects);
+    EXPECT_EQ(STORE_object_count(), objects) << "no item, revision or relation to a form is left";
     tag_t found = 0;
     EXPECT_EQ(ITEM_find_item("000700", &found), 0);
     EXPECT_EQ(found, 0u) << "the id is free";
-    int referencers = 0;
-    tag_t* holders = nullptr;
-    int* levels = nullptr;
-    char** how = nullptr;
-    ASSERT_EQ(WSOM_where_referenced(f, 1, &referencers, &levels, &holders, &how), 0);
-    EXPECT_EQ(referencers, 0) << "no relation to the item form is left";
-    SM_free(holders);
-    SM_free(levels);
-    SM_free(how);
     ASSERT_EQ(AOM_refresh(f, 0), 0);
     ASSERT_EQ(AOM_refresh(rf, 0), 0);
 
