@@ -144,13 +144,17 @@ void reinsertTag(Store& s, Object& o, int i, tag_t t, const std::vector<int>& po
 
 // --- journal (journal.cxx) ---
 
+// The journal's key of attribute i of the object.
+inline std::uint64_t journalKey(const Object& o, int i) {
+    return std::uint64_t{o.tag} << 32 | static_cast<std::uint32_t>(i);
+}
+
 // Journals the value of attribute i before its first change since the last
 // markpoint, unless the object was made since (rolling back removes it
 // whole). A value journalled since is what a roll-back must give back.
 inline void journalValue(Store& s, const Object& o, int i) {
     if (s.markpoints.empty() || o.born == s.epoch) return;
-    const std::uint64_t key = std::uint64_t{o.tag} << 32 | static_cast<std::uint32_t>(i);
-    const auto [at, first] = s.journalled.try_emplace(key, s.epoch);
+    const auto [at, first] = s.journalled.try_emplace(journalKey(o, i), s.epoch);
     if (!first) {
         if (at->second == s.epoch) return;
         at->second = s.epoch;
@@ -167,7 +171,7 @@ inline void journalValue(Store& s, const Object& o, int i) {
 // that a roll-back must undo (journalValue would journal it).
 inline bool journalsValue(const Store& s, const Object& o, int i) {
     if (s.markpoints.empty() || o.born == s.epoch) return false;
-    const auto at = s.journalled.find(std::uint64_t{o.tag} << 32 | static_cast<std::uint32_t>(i));
+    const auto at = s.journalled.find(journalKey(o, i));
     return at == s.journalled.end() || at->second != s.epoch;
 }
 
