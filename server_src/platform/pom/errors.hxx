@@ -35,9 +35,9 @@ std::string labelOf(const Object& o);
 // parent_rev"); with `saved`, the property whose saved value of an unsaved
 // change names it ("... through the saved value of its contents").
 std::string referencerText(const Object& holder, tag_t target, bool saved = false);
-// ERR_REFERENCED naming the object and what refers to it: "BRK-0200/B;1-
-// Bracket (QAb...) is referenced by PSOccurrence QXy... through its
-// parent_rev", followed by `why` when given.
+// ERR_REFERENCED naming the object and what refers to it, followed by `why`
+// when given: "BRK-0200/B;1-Bracket (QAb...) is referenced by PSOccurrence
+// QXy... through its parent_rev".
 int failReferenced(const Object& target, const Object& holder, std::string_view why = {});
 // A noun with its indefinite article: "a User", "an Item".
 std::string withArticle(std::string_view noun);
