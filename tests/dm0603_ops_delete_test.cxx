@@ -96,7 +96,7 @@ TEST_F(Dm0603OpsDeleteRelations, FolderPrimaryIgnoresTheRelationType) {
 TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
     const struct {
         const char* name;
-        std::vector<std::pair<const char*, int>> faults;  // on the folder but the roll-back
+        std::vector<std::pair<const char*, int>> faults;  // on the folder but the markpoint's
         bool putBack;
     } cases[] = {
         {"save fails", {{"AOM_save", P::ERR_INJECTED}}, true},
@@ -108,6 +108,9 @@ TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
           {"POM_roll_to_markpoint", P::ERR_NO_MARKPOINT},
           {"FL_insert", P::ERR_ALREADY_LOCKED}},
          false},
+        {"releasing the markpoint after the removal and the roll-back fail",
+         {{"POM_forget_markpoint", P::ERR_NO_MARKPOINT}, {"POM_roll_to_markpoint", P::ERR_NO_MARKPOINT}},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +122,7 @@ TEST_F(Dm0603OpsDeleteRelations, AFailedFolderRemovalIsPutBack) {
         const tag_t other = newFolder("other");
         put(other, {removed});
         for (const auto& [function, code] : c.faults)
-            P::FAULT_inject(function, code, std::string(function) == "POM_roll_to_markpoint" ? 0 : folder);
+            P::FAULT_inject(function, code, std::string(function).starts_with("POM_") ? 0 : folder);
         Parsed r(invoke(kService, "deleteRelations",
                         deleteRelations({{uidOf(folder), uidOf(removed), ""}, {uidOf(other), uidOf(removed), ""}})));
         ASSERT_TRUE(r.ok()) << r.text;
@@ -300,20 +303,26 @@ TEST_F(Dm0603OpsDeleteObjects, RefusedDeletionsChangeNothing) {
 // its markpoint: the object is in its folders at its places again, saved,
 // unlocked, and not listed. Only when the roll-back fails too is it put back
 // entry by entry; an entry that cannot go back is said, naming the object and
-// the folder, and the others go back in their order.
+// the folder, and the others go back in their order. A deletion that was done
+// before the failure and that no roll-back undid is reported as done: the
+// object is listed as deleted beside the errors, and no entry of it is put
+// back.
 TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
+    enum Outcome { AllBack, OneEntryLost, Deleted };
     const struct {
         const char* name;
         std::vector<const char*> faults;
-        bool allBack;  // every entry of the object is back
+        Outcome outcome;
         int putBackByHand;  // FL_insert calls
     } cases[] = {
-        {"the deletion fails", {"AOM_delete"}, true, 0},
-        {"the second folder's save fails", {"AOM_save"}, true, 0},
-        {"releasing the markpoint after the deletion fails", {"POM_forget_markpoint"}, true, 0},
-        {"the deletion and the roll-back fail", {"AOM_delete", "POM_roll_to_markpoint"}, true, 3},
-        {"the deletion, the roll-back and a put-back fail", {"AOM_delete", "POM_roll_to_markpoint", "FL_insert"}, false,
-         3},
+        {"the deletion fails", {"AOM_delete"}, AllBack, 0},
+        {"the second folder's save fails", {"AOM_save"}, AllBack, 0},
+        {"releasing the markpoint after the deletion fails", {"POM_forget_markpoint"}, AllBack, 0},
+        {"the deletion and the roll-back fail", {"AOM_delete", "POM_roll_to_markpoint"}, AllBack, 3},
+        {"the deletion, the roll-back and a put-back fail", {"AOM_delete", "POM_roll_to_markpoint", "FL_insert"},
+         OneEntryLost, 3},
+        {"releasing the markpoint after the deletion and the roll-back fail",
+         {"POM_forget_markpoint", "POM_roll_to_markpoint"}, Deleted, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +333,7 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
         const tag_t other = newObject("WolfObject", "other");
         put(first, {before, object, middle, object});
         put(second, {object, other});
+        const std::string uid = uidOf(object);
         const long objects = P::STORE_object_count();
         const std::map<std::string, std::pair<int, tag_t>> faultOf = {
             {"AOM_delete", {P::ERR_INJECTED, object}},
@@ -337,10 +347,10 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
             P::FAULT_inject(f, faultOf.at(f).first, faultOf.at(f).second);
             codes.push_back(faultOf.at(f).first);
         }
-        if (!c.allBack) codes.push_back(P::ERR_ENTRY_NOT_RESTORED);
+        if (c.outcome == OneEntryLost) codes.push_back(P::ERR_ENTRY_NOT_RESTORED);
         P::CALLS_clear();
 
-        Parsed r(invoke(kService, "deleteObjects", deleteObjects({uidOf(object)})));
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects({uid})));
         ASSERT_TRUE(r.ok()) << r.text;
         EXPECT_EQ(P::FAULT_pending(), 0);
         const std::vector<std::string> calls = P::CALLS_log();
@@ -350,18 +360,25 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
         EXPECT_EQ(errors[0].uid, "");
         EXPECT_EQ(errors[0].index, -1);
         EXPECT_EQ(errors[0].codes, codes) << r.text;
-        if (!c.allBack) {
-            EXPECT_EQ(errors[0].messages.back(), "a folder entry could not be put back: x (" + uidOf(object) +
-                                                     ") into first (" + uidOf(first) + ")");
+        if (c.outcome == OneEntryLost) {
+            EXPECT_EQ(errors[0].messages.back(), "a folder entry could not be put back: x (" + uid + ") into first (" +
+                                                     uidOf(first) + ")");
         }
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_TRUE(alive(object));
-        EXPECT_EQ(P::STORE_object_count(), objects);
         EXPECT_TRUE(P::LOCKS_held().empty());
         EXPECT_TRUE(P::MARKPOINTS_placed().empty());
-        const std::vector<unsigned int> firstHolds =
-            c.allBack ? std::vector<unsigned int>{before, object, middle, object}
-                      : std::vector<unsigned int>{before, middle, object};
+        std::vector<unsigned int> firstHolds{before, object, middle, object}, secondHolds{object, other};
+        if (c.outcome == OneEntryLost) firstHolds = {before, middle, object};
+        if (c.outcome == Deleted) {
+            EXPECT_EQ(r.list("deletedObj"), std::vector<std::string>{uid}) << r.text;
+            EXPECT_FALSE(alive(object));
+            EXPECT_EQ(P::STORE_object_count(), objects - 1);
+            firstHolds = {before, middle};
+            secondHolds = {other};
+        } else {
+            EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+            EXPECT_TRUE(alive(object));
+            EXPECT_EQ(P::STORE_object_count(), objects);
+        }
         for (int saved = 0; saved < 2; ++saved) {
             SCOPED_TRACE(saved ? "saved so" : "now");
             if (saved) {
@@ -369,7 +386,7 @@ TEST_F(Dm0603OpsDeleteObjects, AFailedDeletionPutsTheEntriesBack) {
                 ASSERT_EQ(AOM_refresh(second, 0), 0);
             }
             EXPECT_EQ(contentsOf(first), firstHolds);
-            EXPECT_EQ(contentsOf(second), (std::vector<unsigned int>{object, other}));
+            EXPECT_EQ(contentsOf(second), secondHolds);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,32 @@ TEST_F(ErrorStoreTest, StoreReturnsCodeAndNeverHandsOutANullText) {
     EXPECT_EQ(textAt(1), "container is not modifiable");
     EXPECT_EQ(textAt(2), "second text used when first is null");
     EXPECT_EQ(ERROR_store_ask_last_ifail(), 7007);
+}
+
+// Every text given is in the message, in order: none is dropped for being
+// second, and a missing one leaves no gap.
+TEST_F(ErrorStoreTest, TheMessageCarriesEveryTextGiven) {
+    const struct {
+        std::vector<const char*> texts;  // t1.. in order
+        const char* message;
+    } cases[] = {
+        {{"BRK-0200", "C"}, "BRK-0200, C"},
+        {{nullptr, "C"}, "C"},
+        {{"a", nullptr, "", "b", nullptr, nullptr, "c"}, "a, b, c"},
+        {{"", nullptr}, "Error 214199"},
+    };
+    for (const auto& c : cases) {
+        ERROR_store_clear();
+        const char* t[7] = {};
+        for (std::size_t i = 0; i < c.texts.size(); ++i) t[i] = c.texts[i];
+        ERROR_store(3, 214199, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+        EXPECT_EQ(textAt(0), c.message);
+        try {
+            throw IFail(214199, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+        } catch (const IFail&) {
+        }
+        EXPECT_EQ(textAt(1), c.message) << "as the library's own check stores it";
+    }
 }
 
 TEST_F(ErrorStoreTest, TextIsDataNotAFormat) {

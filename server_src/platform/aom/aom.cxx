@@ -255,7 +255,7 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
             Object* holder = find(r);
             if (holder->cls->isA("Item") && x->cls->isA("ItemRevision") && getTag(*x, "items_tag") == r) {
                 if (getTags(*holder, "revision_list").size() <= 1)
-                    return fail(ERR_REFERENCED, x->uid + " is the only revision of " + holder->uid);
+                    return failReferenced(*x, *holder, ", as its only revision");
                 plan.unlist.emplace_back(r, t);
                 continue;
             }
@@ -263,7 +263,7 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
                 plan.unlist.emplace_back(r, t);
                 continue;
             }
-            return fail(ERR_REFERENCED, x->uid + " is referenced by " + holder->uid);
+            return failReferenced(*x, *holder);
         }
         if (int rc = refuseSavedReferences(*x, t == object && !excused.empty() ? goingOrExcused : in)) return rc;
     }
@@ -714,12 +714,9 @@ int WSOM_where_referenced(tag_t object, int levels, int* count, int** referencer
                     const TypeDef* t = typeDef(holder->type);
                     how = t ? t->name : std::string();
                 } else {
-                    for (std::size_t i = 0; i < holder->cls->attrs.size() && how.empty(); ++i) {
-                        const AttrDef& a = holder->cls->attrs[i];
-                        if (a.backRef || !isReference(a.type)) continue;
-                        if (holder->values[i].holds(target)) how = a.name;
-                    }
-                    if (how.empty()) continue;
+                    const AttrDef* a = referringAttribute(*holder, target, false);
+                    if (!a) continue;
+                    how = a->name;
                     who = r;
                 }
                 if (!who || !find(who) || !seen.insert(who).second) continue;

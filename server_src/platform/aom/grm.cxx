@@ -53,6 +53,15 @@ GRM_relation_t* records(const std::vector<tag_t>& relations) {
     return p;
 }
 
+// Relating to a primary and taking a relation off it both change the
+// primary: only who may change it (its owner, an administrator) does either,
+// and of a checked-out primary only its holder; a relation's own creator
+// may take it off again. A refusal names the primary, whichever was asked.
+int checkRelating(const Object& primary, const Object* relation = nullptr) {
+    if (!canWrite(primary) && !(relation && canWrite(*relation))) return failNoAccess(primary);
+    return checkChange(primary, Change::Modify);
+}
+
 }  // namespace
 
 int GRM_find_relation_type(const char* name, tag_t* relationType) {
@@ -86,11 +95,9 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
         if (int rc = need(userData, nullptr)) return rc;
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
     // A relation is an object of its own, owned by its creator, but relating
-    // changes what the primary holds: only who may change the primary (its
-    // owner, an administrator) relates to it, as with a container or a
-    // folder's contents, and of a checked-out primary only its holder. The
-    // site loader may relate anything.
-    if (int rc = checkWrite(*p)) return rc;
+    // changes what the primary holds, as with a container or a folder's
+    // contents. The site loader may relate anything.
+    if (int rc = checkRelating(*p)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
     Object& r = create(td->cls, td->tag);
@@ -115,13 +122,14 @@ int GRM_delete_relation(tag_t relation) {
     Object* r = nullptr;
     if (int rc = need(relation, "Relation", &r)) return rc;
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
-    const Object* p = find(getTag(*r, "primary_object"));
-    if (!canWrite(*r) && !(p && canWrite(*p))) return failNoAccess(*r, "DELETE");
-    if (p)
-        if (int rc = checkChange(*p, Change::Modify)) return rc;
+    if (const Object* p = find(getTag(*r, "primary_object"))) {
+        if (int rc = checkRelating(*p, r)) return rc;
+    } else if (!canWrite(*r)) {
+        return failNoAccess(*r, "DELETE");
+    }
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
-        return fail(ERR_REFERENCED, r->uid + " is referenced by " + find(holders[0])->uid);
+        return failReferenced(*r, *find(holders[0]));
     if (int rc = refuseSavedReferences(*r, {relation})) return rc;
     destroy(*r);
     return 0;

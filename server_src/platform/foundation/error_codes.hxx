@@ -174,8 +174,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "No item has the identifier asked for (identifiers compare exactly). Check the identifier, or find items "
      "another way."},
     {ERR_REVISION_ID_NOT_FOUND, "the item has no revision of that identifier",
-     "The item exists but has no revision of that identifier. Ask without revision identifiers to get its "
-     "revisions."},
+     "The item exists but has no revision of that identifier (the message names the item and the revision). Ask "
+     "without revision identifiers to get its revisions."},
     {ERR_LOGIN_WRONG_USER, "the session's user is not the user asked for",
      "The user id asked for is not the session's exactly: login finds a user whatever the letter case, then the id "
      "must be written as the site writes it (`user_id`); loginSSO finds another user's session. Log in again with "
@@ -294,8 +294,10 @@ inline constexpr ErrorText kErrorTexts[] = {
      "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
      "writes a read-only object. Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
-     "The object is still referred to (the text names by what), so it is not deleted. Remove the reference, or "
-     "save or discard the referrer's pending change, then retry."},
+     "The object is still referred to, so it is not deleted; the text names the object and what refers to it, by "
+     "its class, name and the property through which it refers (a structure line under a revision: a PSOccurrence "
+     "through its parent_rev). Remove the reference (delete the occurrence), or save or discard the referrer's "
+     "pending change, then retry."},
     {ERR_NAME_TOO_LONG, "name is too long",
      "A name is longer than its limit (type, class, user, group and role names hold 32 bytes). Use a shorter name."},
     {ERR_DUPLICATE, "an object with that identity already exists",

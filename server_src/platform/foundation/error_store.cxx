@@ -23,10 +23,12 @@ Store& store() {
 int put(int severity, int code, const char* const* texts) {
     Store& s = store();
     std::string message;
+    // Each text says something of its own (48053: the item, then the
+    // revision): none is dropped.
     for (int i = 0; i < VL_ERROR_TEXTS; ++i)
-        if (texts[i]) {
-            message = texts[i];
-            break;
+        if (texts[i] && *texts[i]) {
+            if (!message.empty()) message += ", ";
+            message += texts[i];
         }
     if (message.empty()) message = ERROR_code_text(code);
     s.messages.push_back(std::move(message));

@@ -4,8 +4,9 @@
 
 #define VL_ERROR_TEXTS 7
 
-// Each stores one error (severity, code and a message built from the first
-// non-null text, else the code's own text) and returns the code.
+// Each stores one error (severity, code and a message of every text given,
+// in order, joined by ", "; the code's own text when none is given, null or
+// empty) and returns the code.
 int ERROR_store(int severity, int code, const char* t1 = nullptr, const char* t2 = nullptr,
                 const char* t3 = nullptr, const char* t4 = nullptr, const char* t5 = nullptr,
                 const char* t6 = nullptr, const char* t7 = nullptr);

@@ -5,6 +5,7 @@
 #include "foundation/error_store.hxx"
 #include "pom/display_names.hxx"
 #include "pom/identity.hxx"
+#include "pom/referencers.hxx"
 
 #include <cctype>
 
@@ -21,6 +22,18 @@ std::string labelOf(const Object& o) {
     const std::string uid = o.uid.str();
     if (shown.empty() || shown == uid) return uid;
     return shown + " (" + uid + ")";
+}
+
+std::string referencerText(const Object& holder, tag_t target, bool saved) {
+    std::string text = holder.cls->name + " " + labelOf(holder);
+    const AttrDef* a = saved ? savedReferringAttribute(holder, target) : referringAttribute(holder, target);
+    if (a) text += (saved ? " through the saved value of its " : " through its ") + a->name;
+    return text;
+}
+
+int failReferenced(const Object& target, const Object& holder, std::string_view why) {
+    return fail(ERR_REFERENCED,
+                labelOf(target) + " is referenced by " + referencerText(holder, target.tag) + std::string(why));
 }
 
 std::string withArticle(std::string_view noun) {

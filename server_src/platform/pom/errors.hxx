@@ -30,6 +30,15 @@ std::string refusalText(const Object& o, std::string_view privilege);
 // How a message names an object: its object_string and uid, or the uid alone
 // when that is all it shows.
 std::string labelOf(const Object& o);
+// How a message names what refers to an object: its class, its label and
+// the property through which it refers ("PSOccurrence QXy... through its
+// parent_rev"); with `saved`, the property whose saved value of an unsaved
+// change names it ("... through the saved value of its contents").
+std::string referencerText(const Object& holder, tag_t target, bool saved = false);
+// ERR_REFERENCED naming the object and what refers to it, followed by `why`
+// when given: "BRK-0200/B;1-Bracket (QAb...) is referenced by PSOccurrence
+// QXy... through its parent_rev".
+int failReferenced(const Object& target, const Object& holder, std::string_view why = {});
 // A noun with its indefinite article: "a User", "an Item".
 std::string withArticle(std::string_view noun);
 

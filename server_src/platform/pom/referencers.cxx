@@ -34,9 +34,27 @@ const Object* savedReferencer(const Object& target, const std::set<tag_t>& going
 
 int refuseSavedReferences(const Object& target, const std::set<tag_t>& going) {
     if (const Object* h = savedReferencer(target, going))
-        return fail(ERR_REFERENCED, target.uid + " is still named by the saved values of " + h->uid +
+        return fail(ERR_REFERENCED, labelOf(target) + " is still named by " + referencerText(*h, target.tag, true) +
                                         ", whose unsaved change took it out");
     return 0;
+}
+
+const AttrDef* referringAttribute(const Object& holder, tag_t target, bool backRefs) {
+    for (std::size_t i = 0; i < holder.cls->attrs.size(); ++i) {
+        const AttrDef& a = holder.cls->attrs[i];
+        if ((backRefs || !a.backRef) && isReference(a.type) && holder.values[i].holds(target)) return &a;
+    }
+    return nullptr;
+}
+
+const AttrDef* savedReferringAttribute(const Object& holder, tag_t target) {
+    const auto it = S().saved.find(holder.tag);
+    if (!holder.pending || it == S().saved.end()) return nullptr;
+    for (const SavedValue& v : it->second) {
+        const AttrDef& a = holder.cls->attrs[v.attr];
+        if (isReference(a.type) && savedSlot(holder, v).holds(target)) return &a;
+    }
+    return nullptr;
 }
 
 std::size_t referencerCount(tag_t target) {

@@ -33,6 +33,11 @@ int refuseSavedReferences(const Object& target, const std::set<tag_t>& going);
 // The object outside `going` that names the target only in the saved value
 // of an unsaved change, or null.
 const Object* savedReferencer(const Object& target, const std::set<tag_t>& going);
+// The reference attribute whose current value names the target, or null;
+// a structural back pointer (an occurrence's parent_rev) only with `backRefs`.
+const AttrDef* referringAttribute(const Object& holder, tag_t target, bool backRefs = true);
+// The one whose saved value of an unsaved change names the target, or null.
+const AttrDef* savedReferringAttribute(const Object& holder, tag_t target);
 // True when no stored reference names an object that is gone: a reference
 // the store holds then needs no new check.
 bool noDanglingReferences();

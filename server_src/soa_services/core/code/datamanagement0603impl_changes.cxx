@@ -197,13 +197,27 @@ public:
     }
 
     // The change failed: back to the markpoint, else entry by entry.
-    // Failures store their errors for the caller's partial error.
-    void undo() {
-        if (!m_markpoint.rollBack()) restore();
+    // Failures store their errors for the caller's partial error. False when
+    // the object is gone: a deletion that no roll-back undid stands, and a
+    // folder rightly holds no entry of it.
+    bool undo() {
+        bool exists = true;
+        if (!m_markpoint.rollBack()) {
+            exists = stillExists();
+            if (exists) restore();
+        }
         m_removed.clear();
+        return exists;
     }
 
 private:
+    // Asked of the store, whatever step failed; when it cannot tell, the
+    // object is taken to be there, to be put back.
+    bool stillExists() const {
+        bool valid = true;
+        return POM_is_tag_valid(m_object, &valid) != 0 || valid;
+    }
+
     // Puts the object back at its positions, each folder saved again. An
     // entry that does not go back moves those after it up by one.
     void restore() {
@@ -295,6 +309,15 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
         }
         FolderRemovals removals(object, data);
         bool locked = false;
+        scoped_smptr<char> uid;
+        // Everything that went with it (an item's revisions, a dataset's
+        // files), so no client keeps it.
+        int goneCount = 0;
+        scoped_smptr<char*> gone;
+        auto listDeleted = [&] {
+            data.addDeletedObject(uid.get());
+            for (int i = 0; i < goneCount; ++i) data.addDeletedObject(gone[i]);
+        };
         try {
             ResultStatus status;
             int count = 0;
@@ -307,7 +330,6 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
                 data.addErrorStack();
                 continue;
             }
-            scoped_smptr<char> uid;
             if (POM_tag_to_uid(object, &uid) != 0) {
                 data.addErrorStack(object);
                 continue;
@@ -318,19 +340,18 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
             locked = true;
             removals.begin();
             for (int i = 0; i < count; ++i) removals.remove(referencers[i]);
-            // Everything that went with it is listed too (an item's
-            // revisions, a dataset's files), so no client keeps it.
-            int goneCount = 0;
-            scoped_smptr<char*> gone;
             status = AOM_delete_reporting(object, &goneCount, &gone);
             removals.keep();
-            data.addDeletedObject(uid.get());
-            for (int i = 0; i < goneCount; ++i) data.addDeletedObject(gone[i]);
+            listDeleted();
         } catch (const IFail&) {
             // Nothing half-done stays: the object goes back into its folders
-            // and is released.
-            removals.undo();
-            if (locked) AOM_refresh(object, 0);
+            // and is released. A deletion the roll-back could not undo is
+            // done, and said so beside the failures.
+            if (removals.undo()) {
+                if (locked) AOM_refresh(object, 0);
+            } else {
+                listDeleted();
+            }
             data.addErrorStack();
         }
     }

@@ -1,0 +1,165 @@
+// Refusals name what they are about, so that a client learns it without a
+// second request: the object by its object_string and uid, what still refers
+// to it by its class, name and the property through which it refers, an
+// access refusal the object whose change was refused, a missing revision its
+// item and itself.
+#include "dm0603_ops_support.hxx"
+#include "platform_test_support.hxx"
+
+#include "aom/aom.hxx"
+#include "aom/grm.hxx"
+#include "foundation/error_codes.hxx"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dm0603;
+namespace P = vl::platform;
+
+class RefusalTexts : public vl::test::ServiceTest {};
+
+// The default site's occurrence that pins `child`: BRK-0200/B's line of
+// widget A.
+tag_t occurrencePinning(tag_t child) {
+    int count = 0;
+    scoped_smptr<int> levels;
+    scoped_smptr<tag_t> referencers;
+    scoped_smptr<char*> how;
+    EXPECT_EQ(WSOM_where_referenced(child, 1, &count, &levels, &referencers, &how), 0);
+    tag_t found = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::string(how[i]) == "child") {
+            EXPECT_EQ(found, 0u) << "one occurrence pins it";
+            found = referencers[i];
+        }
+    return found;
+}
+
+tag_t relate(tag_t primary, tag_t secondary, const char* type) {
+    tag_t relation = 0;
+    EXPECT_EQ(GRM_create_relation(primary, secondary, vl::test::relationTypeNamed(type), 0, &relation), 0);
+    EXPECT_EQ(GRM_save_relation(relation), 0);
+    return relation;
+}
+
+std::string label(tag_t object, const std::string& shown) { return shown + " (" + uidOf(object) + ")"; }
+
+std::string deleteObject(tag_t object) {
+    return "<DeleteObjectsInput>" + ref("object", object) + "</DeleteObjectsInput>";
+}
+
+std::string relationship(const char* root, tag_t primary, tag_t secondary, const char* type) {
+    return std::string("<") + root + "><input clientId=\"c\" relationType=\"" + type + "\">" +
+           ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input></" + root + ">";
+}
+
+struct Asked {
+    const char* service;
+    const char* operation;
+    std::string request;
+    std::vector<std::string> messages;  // of every partial error, in reply order
+};
+
+TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
+    struct Case {
+        const char* name;
+        const char* user;  // who asks; null: the site's administrator
+        int code;          // of every error
+        std::function<Asked()> setup;
+    };
+    const std::vector<Case> cases = {
+        {"a revision a structure line hangs under", nullptr, P::ERR_REFERENCED,
+         [] {
+             tag_t revision = 0;
+             EXPECT_EQ(ITEM_find_revision(itemWithId("BRK-0200"), "B", &revision), 0);
+             const tag_t line = occurrencePinning(latestRevisionOf("000100"));
+             return Asked{kService, "deleteObjects", deleteObject(revision),
+                          {label(revision, "BRK-0200/B;1-Bracket") + " is referenced by PSOccurrence " +
+                           uidOf(line) + " through its parent_rev"}};
+         }},
+        {"a document's only revision", nullptr, P::ERR_REFERENCED,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001"), revision = latestRevisionOf("DOC-0001");
+             return Asked{kService, "deleteObjects", deleteObject(revision),
+                          {label(revision, "DOC-0001/A;1-Design guide") + " is referenced by Document " +
+                           label(guide, "DOC-0001-Design guide") + " through its revision_list, as its only revision"}};
+         }},
+        {"an object a folder's unsaved change took out", nullptr, P::ERR_REFERENCED,
+         [] {
+             const tag_t object = newObject("WolfObject", "x"), folder = newFolder("a");
+             EXPECT_EQ(FL_insert(folder, object, 999), 0);
+             EXPECT_EQ(AOM_save(folder), 0);
+             EXPECT_EQ(FL_remove(folder, object), 0);
+             return Asked{kService, "deleteObjects", deleteObject(object),
+                          {label(object, "x") + " is still named by Folder " + label(folder, "a") +
+                           " through the saved value of its contents, whose unsaved change took it out"}};
+         }},
+        {"a relation a folder lists", nullptr, P::ERR_REFERENCED,
+         [] {
+             const tag_t primary = latestRevisionOf("000100"), secondary = itemWithId("DOC-0001");
+             const tag_t relation = relate(primary, secondary, "Reference"), folder = newFolder("relations");
+             EXPECT_EQ(FL_insert(folder, relation, 999), 0);
+             EXPECT_EQ(AOM_save(folder), 0);
+             EXPECT_EQ(AOM_refresh(folder, 0), 0);
+             return Asked{kService, "deleteRelations",
+                          relationship("DeleteRelationsInput", primary, secondary, "Reference"),
+                          {uidOf(relation) + " is referenced by Folder " + label(folder, "relations") +
+                           " through its contents"}};
+         }},
+        // Taking a relation off alice's revision changes the revision, as
+        // relating to it does: both refusals name it, alike.
+        {"deleting a relation of alice's revision", "bob", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t primary = latestRevisionOf("000100");
+             int count = 0;
+             scoped_smptr<tag_t> held;
+             EXPECT_EQ(GRM_list_secondary_objects_only(primary, vl::test::relationTypeNamed("Requirement"), &count,
+                                                       &held),
+                       0);
+             EXPECT_EQ(count, 1);
+             return Asked{kService, "deleteRelations",
+                          relationship("DeleteRelationsInput", primary, count ? held[0] : 0, "Requirement"),
+                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+         }},
+        {"relating to alice's revision", "bob", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t primary = latestRevisionOf("000100");
+             return Asked{kService, "createRelations",
+                          relationship("CreateRelationsInput", primary, itemWithId("DOC-0001"), "Reference"),
+                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+         }},
+        {"two missing revisions", nullptr, P::ERR_REVISION_ID_NOT_FOUND,
+         [] {
+             return Asked{"Core-2007-01-DataManagement", "getItemFromId",
+                          "<GetItemFromIdInput><info itemId=\"BRK-0200\"><revId value=\"B\"/><revId value=\"C\"/>"
+                          "<revId value=\"A\"/><revId value=\"D\"/></info></GetItemFromIdInput>",
+                          {"BRK-0200, C", "BRK-0200, D"}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        const Asked asked = c.setup();
+        if (c.user) {
+            Parsed login(invoke("Core-2006-03-Session", "login",
+                                loginXml(c.user, std::string(c.user) + "-pw", "engineering", "Designer")));
+            ASSERT_EQ(login.root->name(), "LoginResponse") << login.text;
+        }
+        const long objects = P::STORE_object_count();
+
+        Parsed r(invoke(asked.service, asked.operation, asked.request));
+        ASSERT_TRUE(r.ok()) << r.text;
+        for (const PartialError& e : r.errors())
+            EXPECT_EQ(e.codes, std::vector<int>(e.codes.size(), c.code)) << r.text;
+        EXPECT_EQ(r.messages(), asked.messages) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        EXPECT_EQ(P::STORE_object_count(), objects) << "nothing made or deleted";
+    }
+}
+
+}  // namespace
