@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace dm0603;
@@ -109,6 +111,8 @@ TEST_F(Dm0603OpsGenerate, FailedInputsHaveNoEntryAndAnErrorAtTheirIndex) {
         SCOPED_TRACE(c.name);
         itemCalls = revCalls = 0;
         failItemCall = c.failItemCall;
+        std::optional<vl::test::StandIn> failingExit;
+        if (failItemCall) failingExit.emplace();
         Parsed r(invoke(kService, "generateItemIdsAndInitialRevisionIds", generateItemIds(c.inputs)));
         ASSERT_TRUE(r.ok()) << r.text;
         std::vector<int> keys;
