@@ -6,7 +6,8 @@
 //                        its own on the default site; each reply must be the one printed under it
 //   soa-docs --record    runs them and writes each reply under its example
 //   soa-docs --update    --write, then --record
-//   soa-docs --codes FILE every code FILE records as answered ("SERVICE OPERATION CODE"
+//   soa-docs --codes FILE
+//                        every code FILE records as answered ("SERVICE OPERATION CODE [TEST]"
 //                        lines, written by the test suite) is on its operation's page
 //   [--source DIR] [--gateway FILE] [--jobs N]
 //
@@ -805,8 +806,7 @@ int main(int argc, char** argv) {
         else if (mode.empty() && a == "--codes" && i + 1 < argc) {
             mode = a;
             codesLog = argv[++i];
-        }
-        else {
+        } else {
             std::cerr << kUsage;
             return 2;
         }
