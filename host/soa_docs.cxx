@@ -6,6 +6,9 @@
 //                        its own on the default site; each reply must be the one printed under it
 //   soa-docs --record    runs them and writes each reply under its example
 //   soa-docs --update    --write, then --record
+//   soa-docs --codes FILE
+//                        every code FILE records as answered ("SERVICE OPERATION CODE [TEST]"
+//                        lines, written by the test suite) is on its operation's page
 //   [--source DIR] [--gateway FILE] [--jobs N]
 //
 // A generated part stands between the lines "<!-- generated: KEY -->" and
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -427,6 +431,40 @@ void checkCoverage(const std::vector<Page>& pages) {
         }
 }
 
+// Every code the log records as answered by an operation is on its page.
+// A line is "SERVICE OPERATION CODE", optionally followed by the test that
+// met it. Operations the table does not hold (a test's probe of a name that
+// is none) have no page.
+void checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
+    std::ifstream in(log);
+    if (!in) throw std::runtime_error("cannot read " + log.string());
+    const CodeUse use = codeUse(pages);
+    std::map<std::pair<const Operation*, int>, std::string> missing;  // with the first test that met it
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const std::vector<std::string> words = splitWords(line);
+        int code = 0;
+        const bool fits = (words.size() == 3 || words.size() == 4) && [&] {
+            const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), code);
+            return error == std::errc() && end == words[2].data() + words[2].size();
+        }();
+        if (!fits) {
+            failure(log.string() + ":" + std::to_string(number) + ": not \"SERVICE OPERATION CODE [TEST]\": " + line);
+            continue;
+        }
+        const Operation* op = vl::docs::findOperation(words[0], words[1]);
+        if (!op) continue;
+        const auto listed = use.find(code);
+        if (listed == use.end() || std::find(listed->second.begin(), listed->second.end(), op) == listed->second.end())
+            missing.emplace(std::pair{op, code}, words.size() == 4 ? words[3] : "");
+    }
+    for (const auto& [pair, test] : missing)
+        failure(std::string(pair.first->service) + " " + std::string(pair.first->name) + ": code " +
+                std::to_string(pair.second) + " is answered but not on its page" +
+                (test.empty() ? "" : " (" + test + ")"));
+}
+
 // --- examples ---
 
 struct Example {
@@ -746,12 +784,13 @@ void examples(std::vector<Page>& pages, const std::string& gateway, unsigned job
 }
 
 const char* kUsage =
-    "usage: soa-docs --check|--write|--examples|--record|--update [--source DIR] [--gateway FILE] [--jobs N]\n";
+    "usage: soa-docs --check|--write|--examples|--record|--update|--codes FILE [--source DIR] [--gateway FILE] "
+    "[--jobs N]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string mode, source = VL_SOURCE_DIR, gateway = VL_GATEWAY;
+    std::string mode, source = VL_SOURCE_DIR, gateway = VL_GATEWAY, codesLog;
     unsigned jobs = 4;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -764,7 +803,10 @@ int main(int argc, char** argv) {
         else if (mode.empty() &&
                  (a == "--check" || a == "--write" || a == "--examples" || a == "--record" || a == "--update"))
             mode = a;
-        else {
+        else if (mode.empty() && a == "--codes" && i + 1 < argc) {
+            mode = a;
+            codesLog = argv[++i];
+        } else {
             std::cerr << kUsage;
             return 2;
         }
@@ -790,7 +832,8 @@ int main(int argc, char** argv) {
         if (mode == "--examples" || mode == "--record" || mode == "--update")
             examples(pages, gateway, jobs, mode != "--examples",
                      passwordDigests(fs::path(source) / "site" / "default.site"));
-        if (mode != "--check" && mode != "--examples")
+        if (mode == "--codes") checkAnsweredCodes(pages, codesLog);
+        if (mode != "--check" && mode != "--examples" && mode != "--codes")
             for (const Page& page : pages)
                 if (page.changed) {
                     writePage(page);

@@ -416,6 +416,32 @@ TEST_F(Access, RelationCreationRefusesBeforeFindingTheRelation) {
     EXPECT_EQ(P::STORE_object_count(), objects + 1);  // the secondary alone
 }
 
+// createRelations asks whether the relation exists before it creates one:
+// to a caller who may not change the primary, a relation that exists is
+// 990011 and a new one 990008; nothing is made either way.
+TEST_F(Access, CreateRelationsFindsAnExistingRelationBeforeTheRefusal) {
+    logInAs({"bob", "", ""});
+    const tag_t primary = widgetRevision(), requirement = vl::test::relationTypeNamed("Requirement");
+    const std::vector<tag_t> held = secondariesOf(primary, requirement);
+    ASSERT_EQ(held.size(), 1u);
+    const tag_t mine = newObject("WolfObject", "mine");
+    const long objects = P::STORE_object_count();
+    auto input = [&](const char* clientId, tag_t secondary) {
+        return std::string("<input clientId=\"") + clientId + "\" relationType=\"Requirement\">" +
+               ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input>";
+    };
+    Parsed r(call(kService, "createRelations",
+                  "<CreateRelationsInput>" + input("held", held[0]) + input("new", mine) + "</CreateRelationsInput>"));
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_TRUE(r.outputs().empty()) << r.text;
+    const auto errors = r.errors();
+    ASSERT_EQ(errors.size(), 2u) << r.text;
+    EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_DUPLICATE});
+    EXPECT_EQ(errors[1].codes, std::vector<int>{P::ERR_NO_ACCESS});
+    EXPECT_EQ(secondariesOf(primary, requirement), held);
+    EXPECT_EQ(P::STORE_object_count(), objects);
+}
+
 // Who relates for the site or for a copy is not a caller the rule stops:
 // the site loader relates alice's objects whoever the site's session is,
 // and a save-as deep-copies into the caller's own new revision.

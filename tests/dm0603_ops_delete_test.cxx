@@ -87,6 +87,35 @@ TEST_F(Dm0603OpsDeleteRelations, FolderPrimaryIgnoresTheRelationType) {
     }
 }
 
+// A folder may be a relation's primary: deleteRelations only gives the
+// secondary up from the folder's contents, so for a relation the folder
+// does not hold as an entry it answers 990012 and the relation stays;
+// deleteObjects of the relation is what removes it.
+TEST_F(Dm0603OpsDeleteRelations, AFoldersRelationIsNoEntryOfItsContents) {
+    const tag_t folder = newFolder("f");
+    const tag_t secondary = newObject("WolfObject", "s");
+    Parsed made(invoke(kService, "createRelations",
+                       "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" +
+                           ref("primaryObject", folder) + ref("secondaryObject", secondary) +
+                           "</input></CreateRelationsInput>"));
+    ASSERT_EQ(made.outputs().size(), 1u) << made.text;
+    const std::string relation = Parsed::outRef(*made.outputs()[0], "relation");
+    ASSERT_TRUE(alive(tagOf(relation))) << made.text;
+    EXPECT_TRUE(contentsOf(folder).empty());
+
+    Parsed refused(invoke(kService, "deleteRelations", deleteRelations({{uidOf(folder), uidOf(secondary), "Reference"}})));
+    const auto errors = refused.errors();
+    ASSERT_EQ(errors.size(), 1u) << refused.text;
+    EXPECT_EQ(errors[0].index, 0);
+    EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_NOT_FOUND});
+    EXPECT_TRUE(alive(tagOf(relation)));
+
+    Parsed deleted(invoke(kService, "deleteObjects", deleteObjects({relation})));
+    EXPECT_TRUE(deleted.errors().empty()) << deleted.text;
+    EXPECT_EQ(deleted.list("deletedObj"), std::vector<std::string>{relation});
+    EXPECT_FALSE(alive(tagOf(relation)));
+}
+
 // A folder input that fails after its removal changes nothing: rolled back
 // to its markpoint, the entry is where it stood, saved, so a later save of
 // the folder for another reason does not make the removal permanent; the
@@ -612,6 +641,40 @@ TEST_F(Dm0603OpsChangeOwnership, OneFailingEntryAmongThree) {
     EXPECT_EQ(owner, originalOwner);
     ASSERT_EQ(AOM_ask_owner(c, &owner), 0);
     EXPECT_EQ(owner, alice);
+}
+
+// An owner that is no user, or a group that is no group, is refused under
+// the object with 990003, naming what was given; the object keeps its owner.
+TEST_F(Dm0603OpsChangeOwnership, AnOwnerOrGroupOfAnotherClassIsRefused) {
+    tag_t alice = 0, engineering = 0;
+    ASSERT_EQ(SA_find_user("alice", &alice), 0);
+    ASSERT_EQ(SA_find_group("engineering", &engineering), 0);
+    const tag_t object = newObject("WolfObject", "o");
+    tag_t originalOwner = 0;
+    ASSERT_EQ(AOM_ask_owner(object, &originalOwner), 0);
+    const struct {
+        const char* name;
+        tag_t owner, group;
+        std::string message;
+    } cases[] = {
+        {"a group as owner", engineering, engineering, "not a User: " + uidOf(engineering)},
+        {"a user as group", alice, alice, "not a Group: " + uidOf(alice)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed r(invoke(kService, "changeOwnership",
+                        "<ChangeOwnershipInput><input>" + ref("object", object) + ref("owner", c.owner) +
+                            ref("group", c.group) + "</input></ChangeOwnershipInput>"));
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_EQ(errors[0].uid, uidOf(object));
+        EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_WRONG_CLASS});
+        EXPECT_EQ(errors[0].messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        tag_t owner = 0;
+        ASSERT_EQ(AOM_ask_owner(object, &owner), 0);
+        EXPECT_EQ(owner, originalOwner);
+    }
 }
 
 // Only the owner (or a privileged group) may give an object away: bob, in

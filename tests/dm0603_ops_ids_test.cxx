@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace dm0603;
@@ -109,6 +111,8 @@ TEST_F(Dm0603OpsGenerate, FailedInputsHaveNoEntryAndAnErrorAtTheirIndex) {
         SCOPED_TRACE(c.name);
         itemCalls = revCalls = 0;
         failItemCall = c.failItemCall;
+        std::optional<vl::test::StandIn> failingExit;
+        if (failItemCall) failingExit.emplace();
         Parsed r(invoke(kService, "generateItemIdsAndInitialRevisionIds", generateItemIds(c.inputs)));
         ASSERT_TRUE(r.ok()) << r.text;
         std::vector<int> keys;
@@ -159,6 +163,30 @@ TEST_F(Dm0603OpsGenerate, RevisionIdsAskTheRevisionExitOncePerInput) {
     EXPECT_EQ(r.errors()[0].index, 1);
     EXPECT_EQ(revCalls, 2);
     EXPECT_EQ(itemCalls, 0);
+}
+
+// Unlike createItems, neither operation takes an empty item type for "Item":
+// it is refused as any type that does not exist, its name quoted so the
+// text shows that it was empty.
+TEST_F(Dm0603OpsGenerate, AnEmptyOrUnknownTypeIsRefusedByItsQuotedName) {
+    const struct {
+        const char* type;
+        const char* message;
+    } types[] = {{"", "\"\" of class Item"}, {"Gadget", "\"Gadget\" of class Item"}};
+    for (const auto& t : types) {
+        for (const char* op : {"generateItemIdsAndInitialRevisionIds", "generateRevisionIds"}) {
+            SCOPED_TRACE(std::string(op) + " of \"" + t.type + "\"");
+            const std::vector<GenIn> inputs = {{"Item"}, {t.type}};
+            Parsed r(invoke(kService, op,
+                            std::string(op) == "generateRevisionIds" ? generateRevisionIds(inputs)
+                                                                     : generateItemIds(inputs)));
+            const auto errors = r.errors();
+            ASSERT_EQ(errors.size(), 1u) << r.text;
+            EXPECT_EQ(errors[0].index, 1);
+            EXPECT_EQ(errors[0].codes, std::vector<int>{P::ERR_TYPE_NOT_FOUND});
+            EXPECT_EQ(errors[0].messages, std::vector<std::string>{t.message});
+        }
+    }
 }
 
 }  // namespace

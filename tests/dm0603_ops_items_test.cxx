@@ -470,6 +470,7 @@ TEST_F(Dm0603OpsCreateItems, AnIdAnUnsavedChangeGaveUpIsNotTaken) {
 }
 
 TEST_F(Dm0603OpsCreateItems, FailedGenerationCarriesItsCode) {
+    const vl::test::StandIn failingExit;
     failItemExit = true;
     Parsed r(invoke(kService, "createItems", createItems({{"c", "", ""}})));
     EXPECT_TRUE(r.outputs().empty());

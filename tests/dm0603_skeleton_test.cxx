@@ -203,6 +203,7 @@ protected:
 
 private:
     DataManagementImpl* m_saved = nullptr;
+    vl::test::StandIn m_standIn;
 };
 
 // ---- the table

@@ -88,6 +88,8 @@ TEST_F(FormsTest, NewAndExistingFormsWithAndWithoutSaving) {
                 EXPECT_EQ(reply.properties(uidOf(form)).count("object_type"), 1u);
                 EXPECT_EQ(reply.properties(uidOf(form)).count("weight"), 1u);
             }
+            // The name asked for is a new form's only: an existing one keeps its own.
+            EXPECT_EQ(stored(form, "object_name"), existing ? "Existing" : "Form c1");
             // Attributes only when saving; an existing form is then updated
             // (once, though two were set), a new one never.
             EXPECT_EQ(stored(form, "project_code"), save ? "PX" : "");

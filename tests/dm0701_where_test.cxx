@@ -227,6 +227,16 @@ TEST_F(Dm0701WhereUsed, AFailingQueryIsKeyedByTheRevisionAskedAbout) {
     }
 }
 
+// A rule that is no revision rule fails the query of each object, keyed by
+// the revision asked about.
+TEST_F(Dm0701WhereUsed, ARuleThatIsNoRevisionRuleFailsEachQuery) {
+    const std::string folder = uidOf(dm0603::newFolder("not a rule"));
+    Parsed r(invoke(kService, "whereUsed", whereUsedRequest({itemUid("BRK-0200")}, 1, false, folder)));
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(errorsOf(r), (Errors{{"BRK-0200/B", {P::ERR_WRONG_CLASS, P::ERR_WHERE_USED_FAILED}}})) << r.text;
+    EXPECT_TRUE(whereUsedOutputs(r).empty()) << r.text;
+}
+
 TEST_F(Dm0701WhereUsed, AnObjectThatCannotBeLoadedFailsTheWholeRequest) {
     for (const std::string& bad : {std::string(), uidOf(deletedFolder()), std::string("NoSuchUid00009")}) {
         SCOPED_TRACE(bad);

@@ -105,6 +105,7 @@ int scriptedExit(const char* itemId, const char* revId, const char*, char** modI
 }
 
 TEST_F(Dm0706ValidateTest, ExitStatusesAndIdsAsReported) {
+    const vl::test::StandIn scripted;
     vl::platform::UserExits exits;
     exits.validateIds = &scriptedExit;
     vl::platform::USER_set_exits(exits);

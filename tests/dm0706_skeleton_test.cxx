@@ -94,6 +94,7 @@ TEST_F(Dm0706Test, AnIFailLeavingTheImplementationGivesNoResponseDocument) {
         explicit Swap(ThrowingImpl* impl) : saved(Skeleton::_service) { Skeleton::_service = impl; }
         ~Swap() { Skeleton::_service = saved; }
         Velmora::Soa::Core::_2007_06::DataManagementImpl* saved;
+        vl::test::StandIn standIn;
     } swap(&impl);
     vl::platform::MONITOR_clear();
     auto op = registeredSkeleton(kService)->operations().at("validateItemIdsAndRevIds");

@@ -574,6 +574,7 @@ TEST_F(Fm0603Test, StatusesAndIndicesThePlatformGetsWrongAreBounded) {
     // The platform leaves the last status out and reports a failure past the
     // records: the file without a status is not granted, the stray failure
     // is an error with no key.
+    const vl::test::StandIn misreporting;
     P::TICKET_misreport_next();
     auto granted = writeTickets({kManual, false, {{"a", "a.txt", "Text", true}, {"b", "b.txt", "Text", true}}});
     ASSERT_EQ(granted.size(), 1u);

@@ -3,10 +3,8 @@
 #include "request_input.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "support/service_test.hxx"
+#include "support/request_seeds.hxx"
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,15 +12,16 @@ namespace {
 
 using FuzzRequestInput = vl::test::ServiceTest;
 
-// The seed of every operation passes, whatever order they run in.
+// The seed of every operation passes, whatever order they run in; the codes
+// they answer count as the suite's.
 TEST_F(FuzzRequestInput, EverySeedPasses) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VL_REQUEST_SEEDS)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_GT(files.size(), 40u) << VL_REQUEST_SEEDS;
-    for (const auto& file : files) {
-        const vl::fuzz::InputFault fault = vl::fuzz::runRequestInput(vl::test::readFile(file.string()));
-        EXPECT_FALSE(fault) << file.filename() << ": " << fault.what << "\n" << fault.reply;
+    const std::vector<vl::test::RequestSeed> seeds = vl::test::requestSeeds();
+    ASSERT_GT(seeds.size(), 40u) << VL_REQUEST_SEEDS;
+    for (const auto& seed : seeds) {
+        const vl::fuzz::InputFault fault =
+            vl::fuzz::runRequestInput(seed.service + " " + seed.operation + "\n" + seed.request);
+        EXPECT_FALSE(fault) << seed.name << ": " << fault.what << "\n" << fault.reply;
+        vl::test::recordAnsweredCodes(seed.service, seed.operation, fault.reply);
     }
 }
 

@@ -208,6 +208,7 @@ TEST_F(Lov0706, WhatLeavesTheImplementationBecomesTheReplyText) {
         explicit Swap(ThrowingImpl* impl) : saved(Skeleton::_service) { Skeleton::_service = impl; }
         ~Swap() { Skeleton::_service = saved; }
         Velmora::Soa::Core::_2007_06::LOVImpl* saved;
+        vl::test::StandIn standIn;
     } swap(&impl);
     auto op = skeleton().operations().at("getAttachedLOVs");
 

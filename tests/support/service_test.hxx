@@ -2,6 +2,8 @@
 // Fixture for tests that run real requests: a fresh store from the default
 // site, and at the end no lock left held, no markpoint left placed and no
 // platform block left unfreed.
+#include "answered_codes.hxx"
+
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "foundation/error_store.hxx"
@@ -46,10 +48,13 @@ protected:
         vl::platform::FAULT_clear();
     }
 
-    // One request through the gateway, as a client sends it.
+    // One request through the gateway, as a client sends it. Its codes are
+    // recorded unless an injected fault fired: no client meets that reply.
     static std::string invoke(const std::string& service, const std::string& operation, const std::string& xml) {
         std::string reply;
+        const int faults = vl::platform::FAULT_pending();
         EXPECT_TRUE(VlServiceManager::instance().invoke(service, operation, xml, &reply)) << service;
+        if (vl::platform::FAULT_pending() == faults) recordAnsweredCodes(service, operation, reply);
         return reply;
     }
 

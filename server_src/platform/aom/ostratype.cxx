@@ -39,7 +39,8 @@ int OSTRATYPE_find_type(const char* typeName, const char* className, tag_t* type
     if (type) *type = 0;
     const TypeDef* td = typeName ? typeNamed(typeName) : nullptr;
     if (!td || (className && *className && !td->cls->isA(className)))
-        return fail(ERR_TYPE_NOT_FOUND, std::string(typeName ? typeName : "") + " of class " +
+        // Quoted, so that an empty name still shows.
+        return fail(ERR_TYPE_NOT_FOUND, "\"" + std::string(typeName ? typeName : "") + "\" of class " +
                                             (className ? className : ""));
     if (type) *type = td->tag;
     return 0;

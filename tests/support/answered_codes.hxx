@@ -1,0 +1,69 @@
+#pragma once
+// The codes each operation answers, as the suite meets them: when
+// $VL_CODES_LOG names a file, every reply's error codes (of its partial
+// errors and of an exception document) are appended to it, one line
+// "SERVICE OPERATION CODE TEST" per code and reply, the test named so a
+// failure says where to look. `soa-docs --codes` then checks that every such
+// code is on its operation's page.
+#include "soa_common/xml.hxx"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace vl::test {
+
+// Held while a test answers through a stand-in of its own (an implementation
+// in place of the service's, a user exit or a platform seam made to fail):
+// such replies are no client's, so their codes are not recorded. Injected
+// faults need none: the fixture sees them fire.
+class StandIn {
+public:
+    StandIn() { ++held(); }
+    ~StandIn() { --held(); }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+    static bool active() { return held() > 0; }
+
+private:
+    static int& held() {
+        static int n = 0;
+        return n;
+    }
+};
+
+inline void collectCodes(const Velmora::Soa::Common::Xml::XMLNode& node, std::set<std::string>& codes) {
+    if (node.name() == "errorValue")
+        if (const std::string* code = node.attr("code")) codes.insert(*code);
+    for (const auto* child : node.children()) collectCodes(*child, codes);
+}
+
+inline void recordAnsweredCodes(const std::string& service, const std::string& operation, const std::string& reply) {
+    const char* path = std::getenv("VL_CODES_LOG");
+    if (!path || !*path || StandIn::active()) return;
+    std::set<std::string> codes;
+    try {
+        Velmora::Soa::Common::Xml::SAXToNodeParser parser;
+        collectCodes(parser.parseString(reply), codes);
+    } catch (const Velmora::Soa::Common::Exceptions::DomException&) {
+        return;  // the test that sent it says what is wrong with the reply
+    }
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string by = test ? std::string(" ") + test->test_suite_name() + "." + test->name() : "";
+    std::string lines;
+    for (const std::string& code : codes) lines += service + " " + operation + " " + code + by + "\n";
+    if (lines.empty()) return;
+    // One write on an append descriptor: the tests run in parallel processes,
+    // and their lines must not interleave.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(written) << "cannot append to " << path;
+}
+
+}  // namespace vl::test
