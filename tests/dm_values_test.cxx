@@ -455,6 +455,9 @@ TEST_F(ValuesTest, UnusableIdsAreRefusedWhereverAnIdIsSet) {
         {"V-7", "Valid"},         {"   ", "Invalid"},   {" ", "Invalid"},     {"\n", "Invalid"},
         {"X\nY", "Invalid"},      {"\tX", "Invalid"},   {"X\t", "Invalid"},   {"X\x7F", "Invalid"},
         {"X\xC2\x85Y", "Invalid"}, {" V-7", "Modified"}, {"V-7 ", "Modified"}, {" V-7 ", "Modified"},
+        // Unicode blanks: a no-break space, an ideographic space, a byte order mark.
+        {"\xC2\xA0V-7", "Modified"}, {"V-7\xE3\x80\x80", "Modified"}, {"\xEF\xBB\xBFV-7", "Modified"},
+        {"\xC2\xA0", "Invalid"},
     };
     for (const auto& [id, status] : ids) {
         const bool usable = id == "V-7";
@@ -604,6 +607,27 @@ TEST_F(ValuesTest, ValidationAndCreationAgreeOnEveryId) {
          "\"000100\""},
         {"an existing item, blanks around", " 000100 ", "B", "Item", "Duplicate", "Valid", "000100", "", naming,
          "\" 000100 \""},
+        // The Unicode space separators and U+FEFF are blanks as the space is.
+        {"a no-break space after", "M6-NB\xC2\xA0", "A", "Item", "Modified", "Valid", "M6-NB", "", naming,
+         "\"M6-NB\xC2\xA0\""},
+        {"a no-break space before", "\xC2\xA0M6-NB", "A", "Item", "Modified", "Valid", "M6-NB", "", naming,
+         "item_id"},
+        {"an ideographic space before", "\xE3\x80\x80M6-IDEO", "A", "Item", "Modified", "Valid", "M6-IDEO", "",
+         naming, "item_id"},
+        {"a byte order mark before", "\xEF\xBB\xBFM6-BOM", "A", "Item", "Modified", "Valid", "M6-BOM", "", naming,
+         "item_id"},
+        {"U+1680, U+2000, U+200A, U+202F and U+205F around",
+         "\xE1\x9A\x80\xE2\x80\x80M6-SEP\xE2\x80\x8A\xE2\x80\xAF\xE2\x81\x9F", "A", "Item", "Modified", "Valid",
+         "M6-SEP", "", naming, "item_id"},
+        {"spaces and Unicode blanks mixed", " \xE2\x80\x83M6-MIX\xE2\x80\x83 ", "A", "Item", "Modified", "Valid",
+         "M6-MIX", "", naming, "item_id"},
+        {"a no-break space after a revision id", "M6-NB-R", "B\xC2\xA0", "Item", "Valid", "Modified", "", "B",
+         naming, "item_revision_id"},
+        {"Unicode blanks only", "\xC2\xA0\xE3\x80\x80", "A", "Item", "Invalid", "Valid", "", "", naming,
+         "item_id"},
+        {"a no-break space inside", "M6\xC2\xA0IN", "A", "Item", "Valid", "Valid", "", "", 0, ""},
+        {"an existing item, a no-break space after", "000100\xC2\xA0", "B", "Item", "Duplicate", "Valid", "000100",
+         "", naming, "item_id"},
     };
     auto create = [&](const std::string& itemId, const std::string& revId, const std::string& type) {
         return Parsed(invoke(kService, "createItems",
