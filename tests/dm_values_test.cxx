@@ -1,11 +1,11 @@
 // A value a client sends is stored as sent or refused, never stored as
 // something else: "::" splits only list properties, a one-character
-// property takes one byte, a decimal reads back as the number sent, a date
-// with a text after it is refused, a description meets its limit on every
-// create, an id is neither blank nor holds a control character nor has
-// blanks around it, validation judges an id as creation does, and revision
-// ids are numbered only for items. Refused values leave nothing made or
-// changed.
+// property takes one byte, a decimal reads back as the number sent (a
+// refused number says why), a date with a text after it is refused, a
+// description meets its limit on every create, an id is neither blank nor holds a control character nor has
+// blanks (Unicode ones too) around it, validation judges an id as creation
+// does, and revision ids are numbered only for items. Refused values leave
+// nothing made or changed.
 #include "dm0603_ops_support.hxx"
 
 #include "aom/form.hxx"
@@ -59,8 +59,11 @@ std::string createItems(const std::vector<ItemIn>& inputs) {
     return xml + "</CreateItemsInput>";
 }
 
-class ValuesTest : public vl::test::ServiceTest {
+class ValuesTest : public ExtendedSiteTest {
 protected:
+    // The default site, with lines of the test's own after it.
+    explicit ValuesTest(std::string extra = "") : ExtendedSiteTest(std::move(extra)) {}
+
     // The values getProperties reads back for one property of an object.
     static std::vector<std::string> readBack(const std::string& uid, const std::string& property) {
         Parsed read(invoke(kService, "getProperties",
@@ -116,6 +119,18 @@ protected:
         bool found = false;
         for (const std::string& m : errors[0].messages) found = found || m.find(mentioned) != std::string::npos;
         EXPECT_TRUE(found) << "no message mentions " << mentioned << ": " << r.text;
+    }
+
+    // A refused write: one partial error, under `key` (a uid or a client
+    // id), with these codes, whose first message says `said`.
+    static void expectRefusedSaying(const Parsed& r, const std::string& key, const std::vector<int>& codes,
+                                    const std::string& said) {
+        const std::vector<PartialError> errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_TRUE(errors[0].uid == key || errors[0].clientId == key) << r.text;
+        EXPECT_EQ(errors[0].codes, codes) << r.text;
+        ASSERT_FALSE(errors[0].messages.empty());
+        EXPECT_NE(errors[0].messages[0].find(said), std::string::npos) << r.text;
     }
 
     // setProperties of one text on one object: taken, or refused with
@@ -231,7 +246,8 @@ TEST_F(ValuesTest, OneCharacterPropertyTakesOneByte) {
 // A decimal reads back as the number stored, in its value and its display
 // text, whichever call set it: the first of 15, 16 or 17 digits that reads
 // back as that double, so a number that 15 digits hold keeps its text and no
-// two stored numbers read alike.
+// two stored numbers read alike. A subnormal number is as finite as any
+// other, and the text shown is taken back as the same number.
 TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
     struct Case {
         std::string sent, shown;
@@ -252,6 +268,20 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
         {"1e-300", "1e-300"},
         {"1.7976931348623157e308", "1.7976931348623157e+308"},  // the greatest
         {"1e300", "1e+300"},
+        // Subnormal: finite, though below the least normal double.
+        {"5e-324", "4.94065645841247e-324"},  // the least
+        {"4.9406564584124654e-324", "4.94065645841247e-324"},
+        {"-5e-324", "-4.94065645841247e-324"},
+        {"1e-310", "9.99999999999997e-311"},
+        {"2.2250738585072009e-308", "2.225073858507201e-308"},  // the greatest
+        // The grammar as it is read: a sign, a point at either end, leading
+        // zeros; a zero stays a zero however small its exponent.
+        {"+3", "3"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"007", "7"},
+        {"0.0", "0"},
+        {"0e-400", "0"},
     };
     const unsigned int held = heldForm();
     int n = 0;
@@ -265,6 +295,8 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
 
         expectSet(held, "weight", c.sent, 0);
         expectShown(uidOf(held), "setProperties");
+        expectSet(held, "weight", c.shown, 0);
+        expectShown(uidOf(held), "the text shown, sent back");
 
         ASSERT_EQ(setTyped(held, "weight", "1").errors().size(), 0u);
         Parsed display = setDisplayed(held, "weight", c.sent);
@@ -276,6 +308,60 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
         ASSERT_TRUE(item.errors().empty()) << item.text;
         ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, item master form
         expectShown(item.list("createdObj")[2], "createItems");
+    }
+}
+
+// A number text that is no number of the property's kind is refused with
+// 990005 on every path, and the message says why: out of range (a decimal
+// that overflows or rounds to zero, a whole number beyond int) or not such a
+// number at all. The value held stays; createItems makes nothing.
+TEST_F(ValuesTest, RefusedNumbersSayWhy) {
+    struct Case {
+        std::string property, sent, why;
+    };
+    const std::string range = "is out of range", decimal = "is not a decimal number", whole = "is not a whole number";
+    const std::vector<Case> cases = {
+        {"weight", "1e400", range},   {"weight", "-1e400", range},      {"weight", "1e-400", range},
+        {"weight", "-1e-400", range}, {"weight", "2e-324", range},      {"weight", "0x10", decimal},
+        {"weight", "nan", decimal},   {"weight", "1e", decimal},        {"weight", ".", decimal},
+        {"weight", "5e-324x", decimal}, {"quantity", "99999999999", range}, {"quantity", "-2147483649", range},
+        {"quantity", "12abc", whole}, {"quantity", "1.5", whole},       {"quantity", "1e3", whole},
+    };
+    const std::string site =
+        readFile(VL_DEFAULT_SITE) + "\nform @held type=ItemMaster name=Held uid=HeldForm\nset @held weight=1 quantity=1\n";
+    std::string error;
+    ASSERT_EQ(P::SITE_load_text(site, "numbers.site", &error), 0) << error;
+    const unsigned int held = tagOf("HeldForm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property + "=" + c.sent);
+        const std::string said = "\"" + c.sent + "\" " + c.why;
+        auto expectSaid = [&](const Parsed& r, const std::string& key, std::vector<int> codes, const char* how) {
+            SCOPED_TRACE(how);
+            expectRefusedSaying(r, key, codes, said);
+        };
+
+        expectSaid(setTyped(held, c.property, c.sent), uidOf(held), {P::ERR_BAD_VALUE, P::ERR_SET_PROPERTY_FAILED},
+                   "setProperties");
+        expectSaid(setDisplayed(held, c.property, c.sent), uidOf(held), {P::ERR_BAD_VALUE}, "setDisplayProperties");
+        EXPECT_EQ(readBack("HeldForm", c.property), std::vector<std::string>{"1"});
+
+        const long before = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems", createItems({{"n", "N-1", "A", {{c.property, c.sent}}}})));
+        expectSaid(item, "n", {P::ERR_BAD_VALUE}, "createItems");
+        EXPECT_EQ(P::STORE_object_count(), before);
+
+        Parsed form(invoke(kService0701, "createOrUpdateForms",
+                           "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"true\" name=\"F\" "
+                           "formType=\"ItemMaster\"><attributesMap key=\"" +
+                               c.property + "\"><value value=\"" + esc(c.sent) +
+                               "\"/></attributesMap></info></CreateOrUpdateFormsInput>"));
+        ASSERT_EQ(form.outputs().size(), 1u) << form.text;
+        const std::string made = Parsed::outRef(*form.outputs()[0], "form");
+        expectSaid(form, made, {P::ERR_BAD_VALUE}, "createOrUpdateForms");
+        EXPECT_EQ(readBack(made, c.property), std::vector<std::string>{});
+
+        EXPECT_NE(P::SITE_load_text(site + "set @held " + c.property + "=" + c.sent + "\n", "numbers.site", &error), 0);
+        EXPECT_NE(error.find(said), std::string::npos) << error;
     }
 }
 
@@ -317,13 +403,7 @@ TEST_F(ValuesTest, DateWithATextAfterItIsRefused) {
         SCOPED_TRACE(c.sent);
         const bool refused = c.stored.empty();
         auto expectRefusedNaming = [&](const Parsed& r, const std::string& key, std::vector<int> codes) {
-            const std::vector<PartialError> errors = r.errors();
-            ASSERT_EQ(errors.size(), 1u) << r.text;
-            const PartialError& e = errors[0];
-            EXPECT_TRUE(e.uid == key || e.clientId == key) << r.text;
-            EXPECT_EQ(e.codes, codes) << r.text;
-            ASSERT_FALSE(e.messages.empty());
-            EXPECT_NE(e.messages[0].find("\"" + c.sent + "\""), std::string::npos) << r.text;
+            expectRefusedSaying(r, key, codes, "\"" + c.sent + "\"");
         };
 
         ASSERT_TRUE(setTyped(held, "review_date", before).errors().empty());

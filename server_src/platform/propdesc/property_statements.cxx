@@ -49,10 +49,9 @@ void doLov(Args& a, Fixture& f) {
         initValue(*find(lt), "lov_tags", tags);
     } else {
         PropertyDescriptor probe;
-        probe.m_name = name;
+        probe.m_name = "list " + name;
         probe.m_valueType = type;
-        for (std::string& v : values)
-            if (asShown(probe, v)) bad("a value of list " + name + " is not a " + a.word(1, "") + ": \"" + v + "\"");
+        for (std::string& v : values) f.check(asShown(probe, v), "values");
         initValue(l, "lov_values", values);
     }
 }

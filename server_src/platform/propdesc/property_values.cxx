@@ -142,7 +142,9 @@ bool parseLogical(const std::string& t, char* out) {
 }  // namespace
 
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out) {
-    auto bad = [&](const std::string& t) { return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\""); };
+    auto bad = [&](const std::string& t, const char* why = nullptr) {
+        return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\"" + (why ? std::string(" ") + why : ""));
+    };
     switch (d.m_valueType) {
     case PROP_char: {
         std::vector<char> v;
@@ -168,8 +170,9 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
         std::vector<int> v;
         for (const auto& t : texts) {
             int i = 0;
-            if (!parseWholeNumber(t, &i)) return bad(t);
-            if (d.m_valueType == PROP_short && (i < -32768 || i > 32767)) return bad(t);
+            const char* why = nullptr;
+            if (!parseWholeNumber(t, &i, &why)) return bad(t, why);
+            if (d.m_valueType == PROP_short && (i < -32768 || i > 32767)) return bad(t, kOutOfRange);
             v.push_back(i);
         }
         *out = v;
@@ -180,7 +183,8 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
         std::vector<double> v;
         for (const auto& t : texts) {
             double x = 0;
-            if (!parseFiniteDecimal(t, &x)) return bad(t);
+            const char* why = nullptr;
+            if (!parseFiniteDecimal(t, &x, &why)) return bad(t, why);
             v.push_back(x);
         }
         *out = v;

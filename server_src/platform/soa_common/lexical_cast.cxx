@@ -9,6 +9,20 @@
 
 namespace Velmora::Soa::Common::Xml {
 
+namespace {
+
+// The platform's reader of the kind; a text it refuses throws, saying why.
+template <class T, class Text>
+T read(const std::string& text, bool (*parse)(Text, T*, const char**)) {
+    T value{};
+    const char* why = "";
+    if (parse(text, &value, &why)) return value;
+    std::string message = "\"" + text + "\" " + why;
+    throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
+}
+
+}  // namespace
+
 template <>
 bool lexical_cast<bool, std::string>(const std::string& text) {
     std::string lower(text);
@@ -20,26 +34,14 @@ bool lexical_cast<bool, std::string>(const std::string& text) {
     throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
 }
 
-namespace {
-
-template <class T>
-T number(const std::string& text, bool (*parse)(const std::string&, T*), const char* what) {
-    T value{};
-    if (parse(text, &value)) return value;
-    std::string message = "\"" + text + "\" is not " + what;
-    throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
-}
-
-}  // namespace
-
 template <>
 int lexical_cast<int, std::string>(const std::string& text) {
-    return number<int>(text, vl::platform::parseWholeNumber, "a whole number in range");
+    return read<int, const std::string&>(text, vl::platform::parseWholeNumber);
 }
 
 template <>
 double lexical_cast<double, std::string>(const std::string& text) {
-    return number<double>(text, vl::platform::parseFiniteDecimal, "a finite decimal number");
+    return read<double, const std::string&>(text, vl::platform::parseFiniteDecimal);
 }
 
 }  // namespace Velmora::Soa::Common::Xml
