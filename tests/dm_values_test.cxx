@@ -1,8 +1,9 @@
 // A value a client sends is stored as sent or refused, never stored as
 // something else: "::" splits only list properties, a one-character
 // property takes one byte, a decimal reads back as the number sent (a
-// refused number says why), a date with a text after it is refused, a
-// description meets its limit on every create, an id is neither blank nor holds a control character nor has
+// refused number says why), a logical reads alike on every path, a date
+// with a text after it is refused, a description meets its limit on every
+// create, an id is neither blank nor holds a control character nor has
 // blanks (Unicode ones too) around it, validation judges an id as creation
 // does, and revision ids are numbered only for items. Refused values leave
 // nothing made or changed.
@@ -499,6 +500,149 @@ TEST_F(ValuesTest, SiteFixtureValuesMeetTheSameRules) {
     expectSet(form, "weight", "0.3", P::ERR_NOT_IN_LOV);
     EXPECT_EQ(readBack(uidOf(form), "weight"), std::vector<std::string>{"2.5"});
     ASSERT_EQ(P::SITE_load(VL_DEFAULT_SITE, &error), 0) << error;
+}
+
+// A form type with a logical: the revision master form of SignedPart, whose
+// item SGN-1 the site holds, and one form of it held alone.
+const char* const kSignOffSite = R"(
+class SignOffForm Form
+attr SignOffForm signed_off logical
+type SignedPart Item
+itemtype SignedPart revision=ItemRevision form=ItemMaster revform=SignOffForm
+item @signed id=SGN-1 type=SignedPart name="Signed"
+form @held type=SignOffForm name=Held uid=HeldForm
+)";
+
+class LogicalValuesTest : public ValuesTest {
+protected:
+    LogicalValuesTest() : ValuesTest(kSignOffSite) {}
+};
+
+// A logical text reads alike on every path that takes one: setProperties,
+// setDisplayProperties, createItems' form attributes, revise's form
+// properties, createOrUpdateForms and a site fixture's line. It is 1, true,
+// True, TRUE, yes or Yes, or their opposites; any other spelling is refused
+// with 990005, naming the text and what a logical is, and nothing changes.
+TEST_F(LogicalValuesTest, EveryPathReadsALogicalAlike) {
+    struct Case {
+        std::string sent, stored;  // stored: "1" or "0"; empty when refused
+    };
+    const std::vector<Case> cases = {
+        {"1", "1"}, {"true", "1"}, {"True", "1"}, {"TRUE", "1"}, {"yes", "1"}, {"Yes", "1"},
+        {"0", "0"}, {"false", "0"}, {"False", "0"}, {"FALSE", "0"}, {"no", "0"}, {"No", "0"},
+        {"tRuE", ""}, {"YES", ""}, {"nO", ""}, {"y", ""}, {"on", ""}, {"2", ""}, {" true", ""}, {"true ", ""},
+    };
+    const std::string site = readFile(VL_DEFAULT_SITE) + "\n" + kSignOffSite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.sent + "\"");
+        const bool refused = c.stored.empty();
+        const std::string said = "\"" + c.sent + "\" is not a logical value";
+        const std::vector<std::string> unset, stored = {c.stored};
+        auto expectTaken = [&](const Parsed& r, const std::string& key, std::vector<int> codes, const char* how) {
+            SCOPED_TRACE(how);
+            if (refused)
+                expectRefusedSaying(r, key, codes, said);
+            else
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+        };
+        P::SITE_reset();
+        const unsigned int held = tagOf("HeldForm");
+        const std::string before = c.stored == "1" ? "0" : "1";
+
+        ASSERT_TRUE(setTyped(held, "signed_off", before).errors().empty());
+        expectTaken(setTyped(held, "signed_off", c.sent), uidOf(held),
+                    {P::ERR_BAD_VALUE, P::ERR_SET_PROPERTY_FAILED}, "setProperties");
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), refused ? std::vector<std::string>{before} : stored);
+
+        ASSERT_TRUE(setTyped(held, "signed_off", before).errors().empty());
+        expectTaken(setDisplayed(held, "signed_off", c.sent), uidOf(held), {P::ERR_BAD_VALUE}, "setDisplayProperties");
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), refused ? std::vector<std::string>{before} : stored);
+
+        const long objects = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems",
+                           "<CreateItemsInput><propertie clientId=\"c\" type=\"SignedPart\" itemId=\"SGN-2\" "
+                           "revId=\"A\"><extendedAttribute objectType=\"SignOffForm\"><attribute key=\"signed_off\" "
+                           "value=\"" + esc(c.sent) + "\"/></extendedAttribute></propertie></CreateItemsInput>"));
+        expectTaken(item, "c", {P::ERR_BAD_VALUE}, "createItems");
+        if (refused) {
+            EXPECT_EQ(P::STORE_object_count(), objects);
+        } else {
+            ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, its master form
+            EXPECT_EQ(readBack(item.list("createdObj")[2], "signed_off"), stored);
+        }
+
+        Parsed revised(invoke(kService, "revise",
+                              "<ReviseInput><input>" + ref("key", latestRevisionOf("SGN-1")) +
+                                  "<value revId=\"B\"><extendedAttribute key=\"signed_off\" value=\"" + esc(c.sent) +
+                                  "\"/></value></input></ReviseInput>"));
+        ASSERT_EQ(revised.list("createdObj").size(), 2u) << revised.text;  // the revision, its master form
+        const std::string revisedForm = revised.list("createdObj")[1];
+        expectTaken(revised, revisedForm, {P::ERR_BAD_VALUE}, "revise");
+        EXPECT_EQ(readBack(revisedForm, "signed_off"), refused ? unset : stored);
+
+        Parsed form(invoke(kService0701, "createOrUpdateForms",
+                           "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"true\" name=\"F\" "
+                           "formType=\"SignOffForm\"><attributesMap key=\"signed_off\"><value value=\"" +
+                               esc(c.sent) + "\"/></attributesMap></info></CreateOrUpdateFormsInput>"));
+        ASSERT_EQ(form.outputs().size(), 1u) << form.text;
+        const std::string made = Parsed::outRef(*form.outputs()[0], "form");
+        expectTaken(form, made, {P::ERR_BAD_VALUE}, "createOrUpdateForms");
+        EXPECT_EQ(readBack(made, "signed_off"), refused ? unset : stored);
+
+        std::string error;
+        const int loaded =
+            P::SITE_load_text(site + "set @held signed_off=\"" + c.sent + "\"\n", "logical.site", &error);
+        if (refused) {
+            EXPECT_NE(loaded, 0);
+            EXPECT_NE(error.find(said), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(loaded, 0) << error;
+            EXPECT_EQ(readBack("HeldForm", "signed_off"), stored);
+        }
+    }
+}
+
+class LogicalListTest : public ValuesTest {
+protected:
+    LogicalListTest()
+        : ValuesTest(std::string(kSignOffSite) +
+                     "lov SignOffs logical values=yes exhaustive\nprop SignOffForm signed_off lov=SignOffs\n") {}
+};
+
+// A site's list of logical values keeps each entry as the value reads back
+// ("yes" as "1"), so an exhaustive list matches a value by what it means: a
+// list of true alone takes every spelling of true and refuses false with
+// 990024. An entry that is no logical refuses the line, naming it.
+TEST_F(LogicalListTest, AnExhaustiveLogicalListMatchesByMeaning) {
+    Parsed lov(invoke("Core-2007-06-LOV", "getAttachedLOVs",
+                      "<GetAttachedLOVsInput><input typeName=\"SignOffForm\"><propName value=\"signed_off\"/>"
+                      "</input></GetAttachedLOVsInput>"));
+    ASSERT_EQ(lov.list("plainObj").size(), 1u) << lov.text;
+    EXPECT_EQ(readBack(lov.list("plainObj")[0], "lov_values"), std::vector<std::string>{"1"});
+
+    const unsigned int held = tagOf("HeldForm");
+    const std::vector<std::pair<std::string, bool>> texts = {
+        {"1", true}, {"true", true}, {"True", true}, {"TRUE", true}, {"yes", true}, {"Yes", true},
+        {"0", false}, {"false", false}, {"No", false},
+    };
+    for (const auto& [text, listed] : texts) {
+        SCOPED_TRACE(text);
+        expectSet(held, "signed_off", text, listed ? 0 : P::ERR_NOT_IN_LOV);
+        Parsed display = setDisplayed(held, "signed_off", text);
+        if (listed) {
+            EXPECT_TRUE(display.errors().empty()) << display.text;
+        } else {
+            ASSERT_EQ(display.errors().size(), 1u) << display.text;
+            EXPECT_EQ(display.errors()[0].codes, std::vector<int>{P::ERR_NOT_IN_LOV}) << display.text;
+        }
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), std::vector<std::string>{"1"});
+    }
+
+    std::string error;
+    EXPECT_NE(P::SITE_load_text(readFile(VL_DEFAULT_SITE) + "\nlov Bad logical values=yes,tRuE\n", "lists.site",
+                                &error),
+              0);
+    EXPECT_NE(error.find("\"tRuE\" is not a logical value"), std::string::npos) << error;
 }
 
 // A dataset's description meets the limit every other create and set meets:

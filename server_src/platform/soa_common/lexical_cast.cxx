@@ -2,10 +2,8 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/ifail.hxx"
+#include "foundation/logical_text.hxx"
 #include "foundation/number_text.hxx"
-
-#include <algorithm>
-#include <cctype>
 
 namespace Velmora::Soa::Common::Xml {
 
@@ -25,13 +23,7 @@ T read(const std::string& text, bool (*parse)(Text, T*, const char**)) {
 
 template <>
 bool lexical_cast<bool, std::string>(const std::string& text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "true" || lower == "1") return true;
-    if (lower == "false" || lower == "0") return false;
-    std::string message = "\"" + text + "\" is not a logical value (true or false)";
-    throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
+    return read<bool, std::string_view>(text, vl::platform::parseLogical);
 }
 
 template <>
