@@ -1,11 +1,12 @@
 // A value a client sends is stored as sent or refused, never stored as
 // something else: "::" splits only list properties, a one-character
-// property takes one byte, a decimal reads back as the number sent, a date
+// property takes one byte, a decimal reads back as the number sent (a
+// refused number says why), a logical reads alike on every path, a date
 // with a text after it is refused, a description meets its limit on every
 // create, an id is neither blank nor holds a control character nor has
-// blanks around it, validation judges an id as creation does, and revision
-// ids are numbered only for items. Refused values leave nothing made or
-// changed.
+// blanks (Unicode ones too) around it, validation judges an id as creation
+// does, and revision ids are numbered only for items. Refused values leave
+// nothing made or changed.
 #include "dm0603_ops_support.hxx"
 
 #include "aom/form.hxx"
@@ -59,8 +60,11 @@ std::string createItems(const std::vector<ItemIn>& inputs) {
     return xml + "</CreateItemsInput>";
 }
 
-class ValuesTest : public vl::test::ServiceTest {
+class ValuesTest : public ExtendedSiteTest {
 protected:
+    // The default site, with lines of the test's own after it.
+    explicit ValuesTest(std::string extra = "") : ExtendedSiteTest(std::move(extra)) {}
+
     // The values getProperties reads back for one property of an object.
     static std::vector<std::string> readBack(const std::string& uid, const std::string& property) {
         Parsed read(invoke(kService, "getProperties",
@@ -116,6 +120,18 @@ protected:
         bool found = false;
         for (const std::string& m : errors[0].messages) found = found || m.find(mentioned) != std::string::npos;
         EXPECT_TRUE(found) << "no message mentions " << mentioned << ": " << r.text;
+    }
+
+    // A refused write: one partial error, under `key` (a uid or a client
+    // id), with these codes, whose first message says `said`.
+    static void expectRefusedSaying(const Parsed& r, const std::string& key, const std::vector<int>& codes,
+                                    const std::string& said) {
+        const std::vector<PartialError> errors = r.errors();
+        ASSERT_EQ(errors.size(), 1u) << r.text;
+        EXPECT_TRUE(errors[0].uid == key || errors[0].clientId == key) << r.text;
+        EXPECT_EQ(errors[0].codes, codes) << r.text;
+        ASSERT_FALSE(errors[0].messages.empty());
+        EXPECT_NE(errors[0].messages[0].find(said), std::string::npos) << r.text;
     }
 
     // setProperties of one text on one object: taken, or refused with
@@ -231,7 +247,8 @@ TEST_F(ValuesTest, OneCharacterPropertyTakesOneByte) {
 // A decimal reads back as the number stored, in its value and its display
 // text, whichever call set it: the first of 15, 16 or 17 digits that reads
 // back as that double, so a number that 15 digits hold keeps its text and no
-// two stored numbers read alike.
+// two stored numbers read alike. A subnormal number is as finite as any
+// other, and the text shown is taken back as the same number.
 TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
     struct Case {
         std::string sent, shown;
@@ -252,6 +269,20 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
         {"1e-300", "1e-300"},
         {"1.7976931348623157e308", "1.7976931348623157e+308"},  // the greatest
         {"1e300", "1e+300"},
+        // Subnormal: finite, though below the least normal double.
+        {"5e-324", "4.94065645841247e-324"},  // the least
+        {"4.9406564584124654e-324", "4.94065645841247e-324"},
+        {"-5e-324", "-4.94065645841247e-324"},
+        {"1e-310", "9.99999999999997e-311"},
+        {"2.2250738585072009e-308", "2.225073858507201e-308"},  // the greatest
+        // The grammar as it is read: a sign, a point at either end, leading
+        // zeros; a zero stays a zero however small its exponent.
+        {"+3", "3"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"007", "7"},
+        {"0.0", "0"},
+        {"0e-400", "0"},
     };
     const unsigned int held = heldForm();
     int n = 0;
@@ -265,6 +296,8 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
 
         expectSet(held, "weight", c.sent, 0);
         expectShown(uidOf(held), "setProperties");
+        expectSet(held, "weight", c.shown, 0);
+        expectShown(uidOf(held), "the text shown, sent back");
 
         ASSERT_EQ(setTyped(held, "weight", "1").errors().size(), 0u);
         Parsed display = setDisplayed(held, "weight", c.sent);
@@ -276,6 +309,60 @@ TEST_F(ValuesTest, DecimalsReadBackAsTheNumberSent) {
         ASSERT_TRUE(item.errors().empty()) << item.text;
         ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, item master form
         expectShown(item.list("createdObj")[2], "createItems");
+    }
+}
+
+// A number text that is no number of the property's kind is refused with
+// 990005 on every path, and the message says why: out of range (a decimal
+// that overflows or rounds to zero, a whole number beyond int) or not such a
+// number at all. The value held stays; createItems makes nothing.
+TEST_F(ValuesTest, RefusedNumbersSayWhy) {
+    struct Case {
+        std::string property, sent, why;
+    };
+    const std::string range = "is out of range", decimal = "is not a decimal number", whole = "is not a whole number";
+    const std::vector<Case> cases = {
+        {"weight", "1e400", range},   {"weight", "-1e400", range},      {"weight", "1e-400", range},
+        {"weight", "-1e-400", range}, {"weight", "2e-324", range},      {"weight", "0x10", decimal},
+        {"weight", "nan", decimal},   {"weight", "1e", decimal},        {"weight", ".", decimal},
+        {"weight", "5e-324x", decimal}, {"quantity", "99999999999", range}, {"quantity", "-2147483649", range},
+        {"quantity", "12abc", whole}, {"quantity", "1.5", whole},       {"quantity", "1e3", whole},
+    };
+    const std::string site =
+        readFile(VL_DEFAULT_SITE) + "\nform @held type=ItemMaster name=Held uid=HeldForm\nset @held weight=1 quantity=1\n";
+    std::string error;
+    ASSERT_EQ(P::SITE_load_text(site, "numbers.site", &error), 0) << error;
+    const unsigned int held = tagOf("HeldForm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property + "=" + c.sent);
+        const std::string said = "\"" + c.sent + "\" " + c.why;
+        auto expectSaid = [&](const Parsed& r, const std::string& key, std::vector<int> codes, const char* how) {
+            SCOPED_TRACE(how);
+            expectRefusedSaying(r, key, codes, said);
+        };
+
+        expectSaid(setTyped(held, c.property, c.sent), uidOf(held), {P::ERR_BAD_VALUE, P::ERR_SET_PROPERTY_FAILED},
+                   "setProperties");
+        expectSaid(setDisplayed(held, c.property, c.sent), uidOf(held), {P::ERR_BAD_VALUE}, "setDisplayProperties");
+        EXPECT_EQ(readBack("HeldForm", c.property), std::vector<std::string>{"1"});
+
+        const long before = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems", createItems({{"n", "N-1", "A", {{c.property, c.sent}}}})));
+        expectSaid(item, "n", {P::ERR_BAD_VALUE}, "createItems");
+        EXPECT_EQ(P::STORE_object_count(), before);
+
+        Parsed form(invoke(kService0701, "createOrUpdateForms",
+                           "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"true\" name=\"F\" "
+                           "formType=\"ItemMaster\"><attributesMap key=\"" +
+                               c.property + "\"><value value=\"" + esc(c.sent) +
+                               "\"/></attributesMap></info></CreateOrUpdateFormsInput>"));
+        ASSERT_EQ(form.outputs().size(), 1u) << form.text;
+        const std::string made = Parsed::outRef(*form.outputs()[0], "form");
+        expectSaid(form, made, {P::ERR_BAD_VALUE}, "createOrUpdateForms");
+        EXPECT_EQ(readBack(made, c.property), std::vector<std::string>{});
+
+        EXPECT_NE(P::SITE_load_text(site + "set @held " + c.property + "=" + c.sent + "\n", "numbers.site", &error), 0);
+        EXPECT_NE(error.find(said), std::string::npos) << error;
     }
 }
 
@@ -317,13 +404,7 @@ TEST_F(ValuesTest, DateWithATextAfterItIsRefused) {
         SCOPED_TRACE(c.sent);
         const bool refused = c.stored.empty();
         auto expectRefusedNaming = [&](const Parsed& r, const std::string& key, std::vector<int> codes) {
-            const std::vector<PartialError> errors = r.errors();
-            ASSERT_EQ(errors.size(), 1u) << r.text;
-            const PartialError& e = errors[0];
-            EXPECT_TRUE(e.uid == key || e.clientId == key) << r.text;
-            EXPECT_EQ(e.codes, codes) << r.text;
-            ASSERT_FALSE(e.messages.empty());
-            EXPECT_NE(e.messages[0].find("\"" + c.sent + "\""), std::string::npos) << r.text;
+            expectRefusedSaying(r, key, codes, "\"" + c.sent + "\"");
         };
 
         ASSERT_TRUE(setTyped(held, "review_date", before).errors().empty());
@@ -421,6 +502,149 @@ TEST_F(ValuesTest, SiteFixtureValuesMeetTheSameRules) {
     ASSERT_EQ(P::SITE_load(VL_DEFAULT_SITE, &error), 0) << error;
 }
 
+// A form type with a logical: the revision master form of SignedPart, whose
+// item SGN-1 the site holds, and one form of it held alone.
+const char* const kSignOffSite = R"(
+class SignOffForm Form
+attr SignOffForm signed_off logical
+type SignedPart Item
+itemtype SignedPart revision=ItemRevision form=ItemMaster revform=SignOffForm
+item @signed id=SGN-1 type=SignedPart name="Signed"
+form @held type=SignOffForm name=Held uid=HeldForm
+)";
+
+class LogicalValuesTest : public ValuesTest {
+protected:
+    LogicalValuesTest() : ValuesTest(kSignOffSite) {}
+};
+
+// A logical text reads alike on every path that takes one: setProperties,
+// setDisplayProperties, createItems' form attributes, revise's form
+// properties, createOrUpdateForms and a site fixture's line. It is 1, true,
+// True, TRUE, yes or Yes, or their opposites; any other spelling is refused
+// with 990005, naming the text and what a logical is, and nothing changes.
+TEST_F(LogicalValuesTest, EveryPathReadsALogicalAlike) {
+    struct Case {
+        std::string sent, stored;  // stored: "1" or "0"; empty when refused
+    };
+    const std::vector<Case> cases = {
+        {"1", "1"}, {"true", "1"}, {"True", "1"}, {"TRUE", "1"}, {"yes", "1"}, {"Yes", "1"},
+        {"0", "0"}, {"false", "0"}, {"False", "0"}, {"FALSE", "0"}, {"no", "0"}, {"No", "0"},
+        {"tRuE", ""}, {"YES", ""}, {"nO", ""}, {"y", ""}, {"on", ""}, {"2", ""}, {" true", ""}, {"true ", ""},
+    };
+    const std::string site = readFile(VL_DEFAULT_SITE) + "\n" + kSignOffSite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.sent + "\"");
+        const bool refused = c.stored.empty();
+        const std::string said = "\"" + c.sent + "\" is not a logical value";
+        const std::vector<std::string> unset, stored = {c.stored};
+        auto expectTaken = [&](const Parsed& r, const std::string& key, std::vector<int> codes, const char* how) {
+            SCOPED_TRACE(how);
+            if (refused)
+                expectRefusedSaying(r, key, codes, said);
+            else
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+        };
+        P::SITE_reset();
+        const unsigned int held = tagOf("HeldForm");
+        const std::string before = c.stored == "1" ? "0" : "1";
+
+        ASSERT_TRUE(setTyped(held, "signed_off", before).errors().empty());
+        expectTaken(setTyped(held, "signed_off", c.sent), uidOf(held),
+                    {P::ERR_BAD_VALUE, P::ERR_SET_PROPERTY_FAILED}, "setProperties");
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), refused ? std::vector<std::string>{before} : stored);
+
+        ASSERT_TRUE(setTyped(held, "signed_off", before).errors().empty());
+        expectTaken(setDisplayed(held, "signed_off", c.sent), uidOf(held), {P::ERR_BAD_VALUE}, "setDisplayProperties");
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), refused ? std::vector<std::string>{before} : stored);
+
+        const long objects = P::STORE_object_count();
+        Parsed item(invoke(kService, "createItems",
+                           "<CreateItemsInput><propertie clientId=\"c\" type=\"SignedPart\" itemId=\"SGN-2\" "
+                           "revId=\"A\"><extendedAttribute objectType=\"SignOffForm\"><attribute key=\"signed_off\" "
+                           "value=\"" + esc(c.sent) + "\"/></extendedAttribute></propertie></CreateItemsInput>"));
+        expectTaken(item, "c", {P::ERR_BAD_VALUE}, "createItems");
+        if (refused) {
+            EXPECT_EQ(P::STORE_object_count(), objects);
+        } else {
+            ASSERT_EQ(item.list("createdObj").size(), 3u) << item.text;  // item, revision, its master form
+            EXPECT_EQ(readBack(item.list("createdObj")[2], "signed_off"), stored);
+        }
+
+        Parsed revised(invoke(kService, "revise",
+                              "<ReviseInput><input>" + ref("key", latestRevisionOf("SGN-1")) +
+                                  "<value revId=\"B\"><extendedAttribute key=\"signed_off\" value=\"" + esc(c.sent) +
+                                  "\"/></value></input></ReviseInput>"));
+        ASSERT_EQ(revised.list("createdObj").size(), 2u) << revised.text;  // the revision, its master form
+        const std::string revisedForm = revised.list("createdObj")[1];
+        expectTaken(revised, revisedForm, {P::ERR_BAD_VALUE}, "revise");
+        EXPECT_EQ(readBack(revisedForm, "signed_off"), refused ? unset : stored);
+
+        Parsed form(invoke(kService0701, "createOrUpdateForms",
+                           "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"true\" name=\"F\" "
+                           "formType=\"SignOffForm\"><attributesMap key=\"signed_off\"><value value=\"" +
+                               esc(c.sent) + "\"/></attributesMap></info></CreateOrUpdateFormsInput>"));
+        ASSERT_EQ(form.outputs().size(), 1u) << form.text;
+        const std::string made = Parsed::outRef(*form.outputs()[0], "form");
+        expectTaken(form, made, {P::ERR_BAD_VALUE}, "createOrUpdateForms");
+        EXPECT_EQ(readBack(made, "signed_off"), refused ? unset : stored);
+
+        std::string error;
+        const int loaded =
+            P::SITE_load_text(site + "set @held signed_off=\"" + c.sent + "\"\n", "logical.site", &error);
+        if (refused) {
+            EXPECT_NE(loaded, 0);
+            EXPECT_NE(error.find(said), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(loaded, 0) << error;
+            EXPECT_EQ(readBack("HeldForm", "signed_off"), stored);
+        }
+    }
+}
+
+class LogicalListTest : public ValuesTest {
+protected:
+    LogicalListTest()
+        : ValuesTest(std::string(kSignOffSite) +
+                     "lov SignOffs logical values=yes exhaustive\nprop SignOffForm signed_off lov=SignOffs\n") {}
+};
+
+// A site's list of logical values keeps each entry as the value reads back
+// ("yes" as "1"), so an exhaustive list matches a value by what it means: a
+// list of true alone takes every spelling of true and refuses false with
+// 990024. An entry that is no logical refuses the line, naming it.
+TEST_F(LogicalListTest, AnExhaustiveLogicalListMatchesByMeaning) {
+    Parsed lov(invoke("Core-2007-06-LOV", "getAttachedLOVs",
+                      "<GetAttachedLOVsInput><input typeName=\"SignOffForm\"><propName value=\"signed_off\"/>"
+                      "</input></GetAttachedLOVsInput>"));
+    ASSERT_EQ(lov.list("plainObj").size(), 1u) << lov.text;
+    EXPECT_EQ(readBack(lov.list("plainObj")[0], "lov_values"), std::vector<std::string>{"1"});
+
+    const unsigned int held = tagOf("HeldForm");
+    const std::vector<std::pair<std::string, bool>> texts = {
+        {"1", true}, {"true", true}, {"True", true}, {"TRUE", true}, {"yes", true}, {"Yes", true},
+        {"0", false}, {"false", false}, {"No", false},
+    };
+    for (const auto& [text, listed] : texts) {
+        SCOPED_TRACE(text);
+        expectSet(held, "signed_off", text, listed ? 0 : P::ERR_NOT_IN_LOV);
+        Parsed display = setDisplayed(held, "signed_off", text);
+        if (listed) {
+            EXPECT_TRUE(display.errors().empty()) << display.text;
+        } else {
+            ASSERT_EQ(display.errors().size(), 1u) << display.text;
+            EXPECT_EQ(display.errors()[0].codes, std::vector<int>{P::ERR_NOT_IN_LOV}) << display.text;
+        }
+        EXPECT_EQ(readBack("HeldForm", "signed_off"), std::vector<std::string>{"1"});
+    }
+
+    std::string error;
+    EXPECT_NE(P::SITE_load_text(readFile(VL_DEFAULT_SITE) + "\nlov Bad logical values=yes,tRuE\n", "lists.site",
+                                &error),
+              0);
+    EXPECT_NE(error.find("\"tRuE\" is not a logical value"), std::string::npos) << error;
+}
+
 // A dataset's description meets the limit every other create and set meets:
 // 240 bytes are stored, 241 refused under the client id with nothing made.
 TEST_F(ValuesTest, DatasetDescriptionMeetsTheLimit) {
@@ -455,6 +679,9 @@ TEST_F(ValuesTest, UnusableIdsAreRefusedWhereverAnIdIsSet) {
         {"V-7", "Valid"},         {"   ", "Invalid"},   {" ", "Invalid"},     {"\n", "Invalid"},
         {"X\nY", "Invalid"},      {"\tX", "Invalid"},   {"X\t", "Invalid"},   {"X\x7F", "Invalid"},
         {"X\xC2\x85Y", "Invalid"}, {" V-7", "Modified"}, {"V-7 ", "Modified"}, {" V-7 ", "Modified"},
+        // Unicode blanks: a no-break space, an ideographic space, a byte order mark.
+        {"\xC2\xA0V-7", "Modified"}, {"V-7\xE3\x80\x80", "Modified"}, {"\xEF\xBB\xBFV-7", "Modified"},
+        {"\xC2\xA0", "Invalid"},
     };
     for (const auto& [id, status] : ids) {
         const bool usable = id == "V-7";
@@ -604,6 +831,27 @@ TEST_F(ValuesTest, ValidationAndCreationAgreeOnEveryId) {
          "\"000100\""},
         {"an existing item, blanks around", " 000100 ", "B", "Item", "Duplicate", "Valid", "000100", "", naming,
          "\" 000100 \""},
+        // The Unicode space separators and U+FEFF are blanks as the space is.
+        {"a no-break space after", "M6-NB\xC2\xA0", "A", "Item", "Modified", "Valid", "M6-NB", "", naming,
+         "\"M6-NB\xC2\xA0\""},
+        {"a no-break space before", "\xC2\xA0M6-NB", "A", "Item", "Modified", "Valid", "M6-NB", "", naming,
+         "item_id"},
+        {"an ideographic space before", "\xE3\x80\x80M6-IDEO", "A", "Item", "Modified", "Valid", "M6-IDEO", "",
+         naming, "item_id"},
+        {"a byte order mark before", "\xEF\xBB\xBFM6-BOM", "A", "Item", "Modified", "Valid", "M6-BOM", "", naming,
+         "item_id"},
+        {"U+1680, U+2000, U+200A, U+202F and U+205F around",
+         "\xE1\x9A\x80\xE2\x80\x80M6-SEP\xE2\x80\x8A\xE2\x80\xAF\xE2\x81\x9F", "A", "Item", "Modified", "Valid",
+         "M6-SEP", "", naming, "item_id"},
+        {"spaces and Unicode blanks mixed", " \xE2\x80\x83M6-MIX\xE2\x80\x83 ", "A", "Item", "Modified", "Valid",
+         "M6-MIX", "", naming, "item_id"},
+        {"a no-break space after a revision id", "M6-NB-R", "B\xC2\xA0", "Item", "Valid", "Modified", "", "B",
+         naming, "item_revision_id"},
+        {"Unicode blanks only", "\xC2\xA0\xE3\x80\x80", "A", "Item", "Invalid", "Valid", "", "", naming,
+         "item_id"},
+        {"a no-break space inside", "M6\xC2\xA0IN", "A", "Item", "Valid", "Valid", "", "", 0, ""},
+        {"an existing item, a no-break space after", "000100\xC2\xA0", "B", "Item", "Duplicate", "Valid", "000100",
+         "", naming, "item_id"},
     };
     auto create = [&](const std::string& itemId, const std::string& revId, const std::string& type) {
         return Parsed(invoke(kService, "createItems",

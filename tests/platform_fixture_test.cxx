@@ -96,7 +96,7 @@ TEST_F(PlatformFixture, AMalformedFixtureIsRefusedWithFileLineAndReasonAndChange
         {"format 1\ngroup g frobs=1\n", "bad.site:2: unknown option frobs="},
         {"format 1\nfolder @f name=x\n", "bad.site:2: owner= is needed before the session line"},
         {"format 1\nitemtype Folder revision=ItemRevision\n", "bad.site:2: Folder is not an item type"},
-        {"format 1\nlov L int values=1,two\n", "bad.site:2: a value of list L is not a int"},
+        {"format 1\nlov L int values=1,two\n", "bad.site:2: values: list L: \"two\" is not a whole number"},
         {"format 1\nclass X Form\nattr X r typedref ref=Nowhere\n", "bad.site: attribute X.r refers to unknown class"},
         {"format 1\nclass X Form\nattr X a_field_name_of_28_characters string\nfileform X\n",
          "bad.site:4: field a_field_name_of_28_characters is longer than 27"},

@@ -211,6 +211,31 @@ TEST_F(PlatformSession, PreferenceValuesAreSeparateBlocks) {
     EXPECT_EQ(value, 1);
 }
 
+// A logical preference is read as a logical property is: the same spellings
+// are taken, any other is refused.
+TEST_F(PlatformSession, ALogicalPreferenceReadsAsALogicalPropertyDoes) {
+    struct Case {
+        const char* text;
+        int rc;
+        bool value;
+    };
+    const Case cases[] = {
+        {"1", 0, true},  {"TRUE", 0, true},   {"yes", 0, true}, {"Yes", 0, true},
+        {"0", 0, false}, {"False", 0, false}, {"no", 0, false}, {"No", 0, false},
+        {"tRuE", ERR_BAD_VALUE, false}, {"YES", ERR_BAD_VALUE, false}, {"", ERR_BAD_VALUE, false},
+    };
+    PREF_set_search_scope(OSTRA_preference_all_preferences);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(PREF_set_char_values("Show_Hidden", 1, &c.text), 0);
+        bool value = !c.value;
+        EXPECT_EQ(PREF_ask_logical_value("Show_Hidden", 0, &value), c.rc);
+        if (!c.rc) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
 TEST_F(PlatformSession, ExitingTheModuleLogsOut) {
     ASSERT_EQ(ITK_exit_module(1), 0);
     EXPECT_FALSE(loginUser::isLoggedIn());

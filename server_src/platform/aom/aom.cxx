@@ -423,12 +423,14 @@ int AOM_UIF_ask_value(tag_t object, const char* name, char** displayValue) {
     std::string text = displayText(v, d->m_valueType);
     // A type shows by its display name.
     if (const TypeDef* td = typeDef(object); td && d->m_name == "type_name") text = td->displayName;
-    // A value from a list of values shows as its display text.
+    // A value from a list of values shows as its display text; the list
+    // holds values as their value texts ("1", not the "True" a logical shows).
     if (const Object* lov = find(d->m_lov); lov && d->m_arraySize == 1) {
+        const std::vector<std::string> held = valueTexts(v, d->m_valueType);
         std::vector<std::string> vals = getStrings(*lov, "lov_values");
         std::vector<std::string> disp = getStrings(*lov, "lov_displays");
-        for (std::size_t i = 0; i < vals.size() && i < disp.size(); ++i)
-            if (vals[i] == text && !disp[i].empty()) text = disp[i];
+        for (std::size_t i = 0; held.size() == 1 && i < vals.size() && i < disp.size(); ++i)
+            if (vals[i] == held[0] && !disp[i].empty()) text = disp[i];
     }
     if (displayValue) *displayValue = SM_string_copy_persistent(text.c_str());
     return 0;

@@ -3,6 +3,7 @@
 #include "aom/aom_state.hxx"
 #include "aom/form.hxx"
 #include "filetickets/file_tickets.hxx"
+#include "foundation/blank_characters.hxx"
 #include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/entry.hxx"
@@ -40,9 +41,10 @@ const std::string& inherited(const TypeDef* t, std::string TypeDef::*field) {
 
 // What makes an id unusable whatever its type, or null.
 const char* unusable(std::string_view id) {
-    if (id.find_first_not_of(' ') == std::string_view::npos) return "is blank";
+    const std::string_view inner = vl::platform::trimBlanks(id);
+    if (inner.empty()) return "is blank";
     if (vl::platform::firstControlCharacter(id) >= 0) return "holds a control character";
-    if (id.front() == ' ' || id.back() == ' ') return "begins or ends with a blank";
+    if (inner.size() != id.size()) return "begins or ends with a blank";
     return nullptr;
 }
 

@@ -17,7 +17,8 @@
 // the item type or revision type whose schema limit and naming rule count.
 // Refused with ERR_NAMING_RULE: a blank id, one holding a control character
 // (U+0000-U+001F, the tab among them, U+007F-U+009F), one beginning or ending
-// with a space (two items never differ only by surrounding blanks), one
+// with a blank (a space, a Unicode space separator or U+FEFF: two items never
+// differ only by surrounding blanks), one
 // breaking the type's naming rule; with ERR_STRING_TOO_LONG, one over the
 // property's byte limit. Returns 0 or the stored code.
 int ITEM_check_id(tag_t type, const char* property, std::string_view id);

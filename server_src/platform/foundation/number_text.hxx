@@ -10,6 +10,17 @@
 
 namespace vl::platform {
 
+// Why a text is no number, as a refusal's message says it after the text.
+inline constexpr const char* kNotAWholeNumber = "is not a whole number";
+inline constexpr const char* kNotADecimal = "is not a decimal number";
+inline constexpr const char* kOutOfRange = "is out of range";
+
+// False, with the reason where the caller asks for one.
+inline bool refuseText(const char** why, const char* reason) {
+    if (why) *why = reason;
+    return false;
+}
+
 // Whether the text starts as a number is written: a sign or a digit (or, for
 // a decimal, its point). strtol and strtod would skip leading blanks.
 inline bool startsAsNumber(const std::string& text) {
@@ -17,25 +28,31 @@ inline bool startsAsNumber(const std::string& text) {
     return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
-// A whole number within int's range, in decimal digits.
-inline bool parseWholeNumber(const std::string& text, int* out) {
-    if (!startsAsNumber(text) || text[0] == '.') return false;
+// A whole number within int's range: an optional sign and decimal digits.
+inline bool parseWholeNumber(const std::string& text, int* out, const char** why = nullptr) {
+    if (!startsAsNumber(text) || text[0] == '.') return refuseText(why, kNotAWholeNumber);
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || value < INT_MIN || value > INT_MAX) return false;
+    if (*end) return refuseText(why, kNotAWholeNumber);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return refuseText(why, kOutOfRange);
     *out = static_cast<int>(value);
     return true;
 }
 
-// A finite decimal, in decimal digits: strtod alone would also take "0x10",
-// " 2.5" and "infinity".
-inline bool parseFiniteDecimal(const std::string& text, double* out) {
-    if (!startsAsNumber(text) || text.find_first_of("xXpPiInN") != std::string::npos) return false;
+// A finite decimal: an optional sign, decimal digits with or without a point,
+// an optional exponent. strtod alone would also take "0x10", " 2.5" and
+// "infinity".
+inline bool parseFiniteDecimal(const std::string& text, double* out, const char** why = nullptr) {
+    if (!startsAsNumber(text) || text.find_first_of("xXpPiInN") != std::string::npos)
+        return refuseText(why, kNotADecimal);
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno || *end || !std::isfinite(value)) return false;
+    if (*end) return refuseText(why, kNotADecimal);
+    // strtod reports ERANGE for a subnormal result too, which is a finite
+    // number like any other; only what overflows or rounds to zero is lost.
+    if (!std::isfinite(value) || (errno == ERANGE && value == 0)) return refuseText(why, kOutOfRange);
     *out = value;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "kernel/pref.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/logical_text.hxx"
 #include "kernel/preferences.hxx"
 #include "kernel/session_state.hxx"
 #include "pom/entry.hxx"
@@ -230,9 +231,9 @@ int PREF_ask_logical_value(const char* name, int index, bool* value) {
     if (int rc = readCurrent(name, &v)) return rc;
     if (index < 0 || index >= static_cast<int>(v->size())) return fail(ERR_NOT_FOUND, "no value at that index");
     const std::string& e = (*v)[index];
-    bool t = e == "1" || e == "true" || e == "True" || e == "TRUE";
-    bool f = e == "0" || e == "false" || e == "False" || e == "FALSE";
-    if (!t && !f) return fail(ERR_BAD_VALUE, std::string(name) + ": not a logical");
+    bool t = false;
+    const char* why = nullptr;
+    if (!parseLogical(e, &t, &why)) return fail(ERR_BAD_VALUE, std::string(name) + ": \"" + e + "\" " + why);
     if (value) *value = t;
     return 0;
 }

@@ -17,13 +17,11 @@ using namespace store;
 
 // The text as a property of the descriptor's type shows its value, so that a
 // value matches and lists like its entry however the line wrote it ("2.50" is
-// the "2.5" a double shows); non-zero for a text that is no such value. A
-// logical's value text ("1") is not its display text ("True"), and lists
-// match both: its entries stay as written.
+// the "2.5" a double shows, "yes" the "1" a logical shows); non-zero for a
+// text that is no such value.
 int asShown(const PropertyDescriptor& d, std::string& text) {
     Value parsed;
     if (int rc = parseTexts(d, {text}, &parsed)) return rc;
-    if (d.m_valueType == PROP_logical) return 0;
     if (std::vector<std::string> shown = valueTexts(parsed, d.m_valueType); shown.size() == 1) text = shown[0];
     return 0;
 }
@@ -49,10 +47,9 @@ void doLov(Args& a, Fixture& f) {
         initValue(*find(lt), "lov_tags", tags);
     } else {
         PropertyDescriptor probe;
-        probe.m_name = name;
+        probe.m_name = "list " + name;
         probe.m_valueType = type;
-        for (std::string& v : values)
-            if (asShown(probe, v)) bad("a value of list " + name + " is not a " + a.word(1, "") + ": \"" + v + "\"");
+        for (std::string& v : values) f.check(asShown(probe, v), "values");
         initValue(l, "lov_values", values);
     }
 }

@@ -1,6 +1,7 @@
 // Reading, formatting, parsing and checked writing of property values.
 #include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/logical_text.hxx"
 #include "foundation/number_text.hxx"
 #include "pom/display_names.hxx"
 #include "pom/errors.hxx"
@@ -125,24 +126,10 @@ std::string displayText(const Value& v, PROP_value_type_e type) {
     return out;
 }
 
-namespace {
-
-bool parseLogical(const std::string& t, char* out) {
-    if (t == "1" || t == "true" || t == "True" || t == "TRUE" || t == "yes" || t == "Yes") {
-        *out = 1;
-        return true;
-    }
-    if (t == "0" || t == "false" || t == "False" || t == "FALSE" || t == "no" || t == "No") {
-        *out = 0;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out) {
-    auto bad = [&](const std::string& t) { return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\""); };
+    auto bad = [&](const std::string& t, const char* why = nullptr) {
+        return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\"" + (why ? std::string(" ") + why : ""));
+    };
     switch (d.m_valueType) {
     case PROP_char: {
         std::vector<char> v;
@@ -156,9 +143,10 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
     case PROP_logical: {
         std::vector<char> v;
         for (const auto& t : texts) {
-            char c = 0;
-            if (!parseLogical(t, &c)) return bad(t);
-            v.push_back(c);
+            bool b = false;
+            const char* why = nullptr;
+            if (!parseLogical(t, &b, &why)) return bad(t, why);
+            v.push_back(b ? 1 : 0);
         }
         *out = v;
         return 0;
@@ -168,8 +156,9 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
         std::vector<int> v;
         for (const auto& t : texts) {
             int i = 0;
-            if (!parseWholeNumber(t, &i)) return bad(t);
-            if (d.m_valueType == PROP_short && (i < -32768 || i > 32767)) return bad(t);
+            const char* why = nullptr;
+            if (!parseWholeNumber(t, &i, &why)) return bad(t, why);
+            if (d.m_valueType == PROP_short && (i < -32768 || i > 32767)) return bad(t, kOutOfRange);
             v.push_back(i);
         }
         *out = v;
@@ -180,7 +169,8 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
         std::vector<double> v;
         for (const auto& t : texts) {
             double x = 0;
-            if (!parseFiniteDecimal(t, &x)) return bad(t);
+            const char* why = nullptr;
+            if (!parseFiniteDecimal(t, &x, &why)) return bad(t, why);
             v.push_back(x);
         }
         *out = v;

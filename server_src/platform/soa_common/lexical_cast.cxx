@@ -2,44 +2,38 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/ifail.hxx"
+#include "foundation/logical_text.hxx"
 #include "foundation/number_text.hxx"
-
-#include <algorithm>
-#include <cctype>
 
 namespace Velmora::Soa::Common::Xml {
 
-template <>
-bool lexical_cast<bool, std::string>(const std::string& text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "true" || lower == "1") return true;
-    if (lower == "false" || lower == "0") return false;
-    std::string message = "\"" + text + "\" is not a logical value (true or false)";
-    throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
-}
-
 namespace {
 
-template <class T>
-T number(const std::string& text, bool (*parse)(const std::string&, T*), const char* what) {
+// The platform's reader of the kind; a text it refuses throws, saying why.
+template <class T, class Text>
+T read(const std::string& text, bool (*parse)(Text, T*, const char**)) {
     T value{};
-    if (parse(text, &value)) return value;
-    std::string message = "\"" + text + "\" is not " + what;
+    const char* why = "";
+    if (parse(text, &value, &why)) return value;
+    std::string message = "\"" + text + "\" " + why;
     throw IFail(vl::platform::ERR_BAD_VALUE, message.c_str());
 }
 
 }  // namespace
 
 template <>
+bool lexical_cast<bool, std::string>(const std::string& text) {
+    return read<bool, std::string_view>(text, vl::platform::parseLogical);
+}
+
+template <>
 int lexical_cast<int, std::string>(const std::string& text) {
-    return number<int>(text, vl::platform::parseWholeNumber, "a whole number in range");
+    return read<int, const std::string&>(text, vl::platform::parseWholeNumber);
 }
 
 template <>
 double lexical_cast<double, std::string>(const std::string& text) {
-    return number<double>(text, vl::platform::parseFiniteDecimal, "a finite decimal number");
+    return read<double, const std::string&>(text, vl::platform::parseFiniteDecimal);
 }
 
 }  // namespace Velmora::Soa::Common::Xml

@@ -8,7 +8,7 @@ namespace Velmora::Soa::Common::Xml {
 template <class To, class From>
 To lexical_cast(const From& text);
 
-// "true"/"false", "1"/"0" (also "TRUE", "True" and the like).
+// A logical, as vl::platform::parseLogical reads it.
 template <>
 bool lexical_cast<bool, std::string>(const std::string& text);
 

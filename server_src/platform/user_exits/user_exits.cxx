@@ -1,6 +1,7 @@
 #include "user_exits/user_exits.hxx"
 
 #include "aom/item.hxx"
+#include "foundation/blank_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "pom/display_names.hxx"
@@ -169,14 +170,6 @@ int defaultDatasetName(tag_t owner, tag_t type, std::string* name, bool* modifia
     return 0;
 }
 
-// Only spaces: an id with a tab stays what it is, and is refused for it.
-std::string trimSpaces(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 int defaultValidateIds(const char* itemId, const char* revId, const char* itemType, char** modifiedItemId,
                        char** modifiedRevId, IDValid_t* itemStatus, IDValid_t* revStatus) {
     std::string typeName = itemType && *itemType ? itemType : "Item";
@@ -188,7 +181,8 @@ int defaultValidateIds(const char* itemId, const char* revId, const char* itemTy
 
     auto check = [](const std::string& given, tag_t type, const char* property, char** modified,
                     IDValid_t* status) {
-        std::string id = trimSpaces(given);
+        // Blanks only: an id with a tab stays what it is, and is refused for it.
+        std::string id(trimBlanks(given));
         IDValid_t st = ID_valid;
         // The rule every call that sets an id applies, so that what is
         // answered Valid or Modified is what they take. Its refusal is an

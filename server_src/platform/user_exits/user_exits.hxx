@@ -31,8 +31,8 @@ enum IDValid_t : int {
 };
 // Validation of proposed identifiers for an item type, by the replaceable
 // exit. The modified ids are SM strings or null. The default exit trims
-// surrounding spaces and judges the trimmed id by ITEM_check_id: an id it
-// refuses is invalid, one that only lost its spaces is "modified" to the
+// surrounding blanks (trimBlanks) and judges the trimmed id by ITEM_check_id:
+// an id it refuses is invalid, one that only lost its blanks is "modified" to the
 // trimmed id; an existing item (or revision of it) is a duplicate; an
 // unknown item type fails.
 int USER_validate_item_rev_id_2(const char* itemId, const char* revId, const char* itemType, char** modifiedItemId,
