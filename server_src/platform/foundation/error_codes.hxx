@@ -392,12 +392,14 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
      "file."},
     {ERR_BAD_FILE_NAME,
-     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute and has no \"..\" "
-     "part",
+     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute, has no \"..\" "
+     "part and names a file, not a folder",
      "Clients save a file under the name it was committed with, so the name must name a file inside the folder it "
      "is saved to. The message names the file name and what is wrong: empty or blank, longer than 256 bytes, a "
-     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`) or a "
-     "`..` part. Directory parts (`docs/notes.txt`) are allowed. Send another name."},
+     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`), a "
+     "`..` part, or a last part that is empty or `.` (`docs/`, `.`: a folder). Directory parts (`docs/notes.txt`) "
+     "are allowed. The same rule and code answer every call that writes a file's name (getDatasetWriteTickets, "
+     "setProperties and setDisplayProperties of `original_file_name`). Send another name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
