@@ -521,4 +521,21 @@ TEST_F(Res0603Reserved, DeletionsAroundAHeldRevision) {
     }
 }
 
+// A second check-out is refused whoever asks, the holder too; the refusal
+// names the object and who holds it, as a refused change does.
+TEST_F(Res0603Reserved, ACheckOutOfAHeldObjectNamesItsHolder) {
+    for (const bool byHolder : {false, true}) {
+        SCOPED_TRACE(byHolder ? "alice" : "admin");
+        ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+        Parsed r(invoke(kRes, "checkout", checkout({widget()})));
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, widget());
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_ALREADY_RESERVED});
+        EXPECT_EQ(r.errors()[0].messages,
+                  std::vector<std::string>{"000100-Widget (" + widget() + ") is checked out by alice already"});
+        EXPECT_EQ(history({widget()})[0].events.size(), 1u);
+    }
+}
+
 }  // namespace

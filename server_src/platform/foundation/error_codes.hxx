@@ -413,7 +413,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_FILE_EXISTS, "a file of that name is under that reference already",
      "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name."},
     {ERR_ALREADY_RESERVED, "the object is checked out already",
-     "The object is checked out already. Check it in or cancel the check-out first (only its holder may)."},
+     "The object is checked out already (the message names it and its holder). Its holder checks it in or cancels "
+     "the check-out first."},
     {ERR_NOT_RESERVED, "the object is not checked out",
      "The object is not checked out. Nothing to check in or cancel."},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",

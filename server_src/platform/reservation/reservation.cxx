@@ -122,7 +122,8 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
 std::string heldBy(const Object& o, tag_t user) { return labelOf(o) + " is checked out by " + userId(user); }
 
 int checkOut(tag_t object, tag_t user, const std::string& comment, const std::string& changeId) {
-    if (state().held.count(object)) return failAbout(ERR_ALREADY_RESERVED, find(object)->uid);
+    if (const auto it = state().held.find(object); it != state().held.end())
+        return fail(ERR_ALREADY_RESERVED, heldBy(*find(object), it->second.user) + " already");
     remember(object, false);
     Held h{user, comment, changeId};
     state().held[object] = h;
