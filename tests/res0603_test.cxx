@@ -13,6 +13,7 @@
 #include "pom/test_seams.hxx"
 #include "soa_common/monitor.hxx"
 #include "sa/sa.hxx"
+#include "sm/scoped_smptr.hxx"
 #include "soa_services/core/skeletons/core/_2006_03/reservation/reservation_skeleton.hxx"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@ namespace P = vl::platform;
 
 const char* const kRes = "Core-2006-03-Reservation";
 
-// The widget is alice's and checked out by her; the guide is not checked out.
+// The widget is alice's and checked out by her; the guide is not checked
+// out, nor is alice's HOLD-1 with its master forms.
 const char* const kExtraSite = R"(
 checkout @widget user=alice comment="first look" change=ECN-1
+item @hold id=HOLD-1 name="Held form" owner=alice
 )";
 
 std::string objects(const std::string& root, const std::vector<std::string>& uids, const std::string& attrs = "") {
@@ -536,6 +539,72 @@ TEST_F(Res0603Reserved, ACheckOutOfAHeldObjectNamesItsHolder) {
                   std::vector<std::string>{"000100-Widget (" + widget() + ") is checked out by alice already"});
         EXPECT_EQ(history({widget()})[0].events.size(), 1u);
     }
+}
+
+// --- what belongs to a held object goes with it ---
+
+// A master form goes with its item or revision: while alice holds the form
+// (her item and its revision are not checked out), its relation to its
+// owner goes only by her hand, whether deleteRelations or deleteObjects
+// names it. So no deletion of the owner leaves her form behind: the
+// administrator's detach is refused with 990133 naming her, the store as it
+// was, and the item still is not deleted (990150).
+TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
+    const tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
+    for (const bool ofRevision : {false, true})
+        for (const bool asRelation : {true, false})
+            for (const bool byHolder : {false, true}) {
+                SCOPED_TRACE(std::string(ofRevision ? "the revision's" : "the item's") + " form, " +
+                             (asRelation ? "deleteRelations" : "deleteObjects of the relation") + ", by " +
+                             (byHolder ? "alice" : "admin"));
+                P::SITE_reset();
+                ASSERT_TRUE(asAlice());
+                tag_t rev = 0;
+                ASSERT_EQ(ITEM_ask_latest_rev(item("HOLD-1"), &rev), 0);
+                const std::string owner = uidOf(ofRevision ? rev : item("HOLD-1"));
+                int count = 0;
+                scoped_smptr<tag_t> forms;
+                ASSERT_EQ(GRM_list_secondary_objects_only(tagOf(owner), masterForm, &count, &forms), 0);
+                ASSERT_EQ(count, 1);
+                const std::string form = uidOf(forms[0]);
+                tag_t relation = 0;
+                ASSERT_EQ(GRM_find_relation(tagOf(owner), forms[0], masterForm, &relation), 0);
+                ASSERT_NE(relation, 0u);
+                ASSERT_TRUE(invoke(kRes, "checkout", checkout({form})).find("partialError") == std::string::npos);
+                ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+
+                const std::string before = P::STORE_dump();
+                Parsed r(invoke(kService, asRelation ? "deleteRelations" : "deleteObjects",
+                                asRelation ? "<DeleteRelationsInput><input clientId=\"\" "
+                                             "relationType=\"OSTRA_master_form\">" +
+                                                 refUid("primaryObject", owner) + refUid("secondaryObject", form) +
+                                                 refUid("userData", "") + "</input></DeleteRelationsInput>"
+                                           : deleteObjects(uidOf(relation))));
+                ASSERT_TRUE(r.ok()) << r.text;
+                tag_t left = 0;
+                ASSERT_EQ(GRM_find_relation(tagOf(owner), tagOf(form), masterForm, &left), 0);
+                tag_t alice = 0;
+                ASSERT_EQ(SA_find_user("alice", &alice), 0);
+                EXPECT_EQ(holder(form), (std::vector<std::string>{"1", uidOf(alice)})) << "still hers";
+                if (byHolder) {
+                    EXPECT_TRUE(r.errors().empty()) << r.text;
+                    EXPECT_EQ(left, 0u) << "the holder detaches her form";
+                    EXPECT_EQ(r.list("deletedObj"),
+                              asRelation ? std::vector<std::string>{} : std::vector<std::string>{uidOf(relation)});
+                    continue;
+                }
+                ASSERT_EQ(r.errors().size(), 1u) << r.text;
+                EXPECT_EQ(r.errors()[0].uid, "");
+                EXPECT_EQ(r.errors()[0].index, asRelation ? 0 : -1);
+                EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_BY_OTHER}) << r.text;
+                EXPECT_NE(r.text.find(") is checked out by alice"), std::string::npos) << r.text;
+                EXPECT_EQ(left, relation);
+                EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+                Parsed kept(invoke(kService, "deleteObjects", deleteObjects(uidOf(item("HOLD-1")))));
+                ASSERT_EQ(kept.errors().size(), 1u) << kept.text;
+                EXPECT_EQ(kept.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_NOT_DELETED});
+                EXPECT_EQ(P::STORE_dump(), before) << "the item and its form are still there";
+            }
 }
 
 }  // namespace

@@ -117,14 +117,26 @@ int GRM_delete_relation(tag_t relation) {
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
     const Object* p = find(getTag(*r, "primary_object"));
     if (!canWrite(*r) && !(p && canWrite(*p))) return failNoAccess(*r, "DELETE");
-    if (p)
-        if (int rc = checkChange(*p, Change::Modify)) return rc;
+    for (const tag_t changed : GRM_changed_by_delete(relation))
+        if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
         return fail(ERR_REFERENCED, r->uid + " is referenced by " + find(holders[0])->uid);
     if (int rc = refuseSavedReferences(*r, {relation})) return rc;
     destroy(*r);
     return 0;
+}
+
+std::vector<tag_t> vl::platform::GRM_changed_by_delete(tag_t relation) {
+    std::vector<tag_t> changed;
+    const Object* r = find(relation);
+    if (!r) return changed;
+    if (const tag_t p = getTag(*r, "primary_object"); find(p)) changed.push_back(p);
+    // A master form goes with its item or revision: whoever holds the form
+    // has a say on taking it from its owner.
+    if (const TypeDef* mf = typeNamed("OSTRA_master_form"); mf && r->type == mf->tag)
+        if (const tag_t form = getTag(*r, "secondary_object"); find(form)) changed.push_back(form);
+    return changed;
 }
 
 #define GRM_ASK(fn, attribute)                                  \
