@@ -607,4 +607,60 @@ TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
             }
 }
 
+// A file goes with the datasets that list it: while alice holds the
+// dataset, its file record is renamed by her alone. The administrator is
+// refused, whether by setProperties (990133 under the file) or
+// setDisplayProperties (its privilege check's unkeyed 525084), each naming
+// alice, the dataset and the file; the store stays as it was, and a reply
+// shows the file as not modifiable to him.
+TEST_F(Res0603Reserved, AHeldDatasetsFileIsRenamedByItsHolderAlone) {
+    const std::string file = "fWidgetManual";
+    const std::string refusal =
+        "Widget manual (dsWidgetManual) is checked out by alice, and its file manual.txt (fWidgetManual) with it";
+    for (const bool display : {false, true})
+        for (const bool byHolder : {false, true}) {
+            SCOPED_TRACE(std::string(display ? "setDisplayProperties" : "setProperties") + " by " +
+                         (byHolder ? "alice" : "admin"));
+            P::SITE_reset();
+            ASSERT_TRUE(asAlice());
+            ASSERT_TRUE(invoke(kRes, "checkout", checkout({"dsWidgetManual"})).find("partialError") ==
+                        std::string::npos);
+            ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+            const std::string read = invoke(kService, "getProperties", propertiesOf(file, {"original_file_name"}));
+            EXPECT_NE(read.find(byHolder ? "modifiable=\"true\"" : "modifiable=\"false\""), std::string::npos)
+                << read;
+
+            const std::string before = P::STORE_dump();
+            Parsed r(display ? invoke(kService, "setDisplayProperties",
+                                      "<SetDisplayPropertiesInput>" + refUid("object", file) +
+                                          "<attribute key=\"original_file_name\" "
+                                          "value=\"renamed.txt\"/></SetDisplayPropertiesInput>")
+                             : invoke("Core-2007-01-DataManagement", "setProperties",
+                                      setProperty(file, "original_file_name", "renamed.txt")));
+            ASSERT_TRUE(r.ok()) << r.text;
+            auto fileName = [&] {
+                scoped_smptr<char> name;
+                EXPECT_EQ(AOM_ask_value_string(tagOf(file), "original_file_name", &name), 0);
+                return std::string(name.get() ? name.get() : "");
+            };
+            if (byHolder) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(fileName(), "renamed.txt");
+                continue;
+            }
+            EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, display ? "" : file);
+            const std::vector<int> codes = r.errors()[0].codes;
+            EXPECT_NE(std::find(codes.begin(), codes.end(),
+                                display ? P::ERR_NOT_MODIFIABLE : P::ERR_RESERVED_BY_OTHER),
+                      codes.end())
+                << r.text;
+            const std::vector<std::string> messages = r.errors()[0].messages;
+            EXPECT_NE(std::find(messages.begin(), messages.end(), refusal), messages.end()) << r.text;
+            EXPECT_EQ(fileName(), "manual.txt");
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        }
+}
+
 }  // namespace
