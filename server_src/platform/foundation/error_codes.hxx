@@ -419,7 +419,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The object is not checked out. Nothing to check in or cancel."},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
      "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
-     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out; "
+     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out, "
+     "and changes what goes with it: a held form's master-form relation, a file record a held dataset lists; "
      "wait for the holder."},
     {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
      "The property is never answered (a user's password hash); the message names it. Leave it out of the request "
