@@ -372,9 +372,13 @@ TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTick
         {"..", "file name \"..\" has a \"..\" part, which leads out of its folder"},
         {"a\\..\\b.txt", "file name \"a\\..\\b.txt\" has a \"..\" part, which leads out of its folder"},
         {"a/..", "file name \"a/..\" has a \"..\" part, which leads out of its folder"},
+        // A name whose last part is empty or "." names a folder.
+        {"docs\\", "file name \"docs\\\" names a folder, not a file: its last part is empty"},
+        {"a/.", "file name \"a/.\" names a folder, not a file: its last part is \".\""},
         // Directory parts, dots and colons elsewhere stay allowed.
         {std::string(256, 'x'), nullptr},
         {"docs/v1.2/notes.txt", nullptr},
+        {"./notes.txt", nullptr},
         {"a\\.hidden\\b.txt", nullptr},
         {"..notes", nullptr},
         {"a..b/.../c.d", nullptr},
@@ -413,51 +417,80 @@ TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTick
     EXPECT_EQ(errors, refused);
 }
 
-// Every write of a file's name meets the same rule, not the ticket call
-// alone: a client reads the name back and saves the file under it.
-TEST_F(Fm0603Test, AFileIsNotRenamedOutOfItsFolder) {
+// Every write of a file's name meets the ticket call's rule, with its code
+// and reason: a client reads the name back and saves the file under it, so
+// no call stores a name the ticket call refuses. A refused write leaves the
+// store as it was.
+TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
+    using Values = std::vector<std::string>;
     const struct {
-        const char* name;
-        bool written;
+        const char* what;
+        Values values;        // setProperties' list; the others take its one text
+        const char* refusal;  // null: written
     } cases[] = {
-        {"../manual.txt", false},
-        {"/tmp/manual.txt", false},
-        {"manual\r.txt", false},
-        {"docs/manual.txt", true},
+        {"empty", {""}, "the file name is empty"},
+        {"an empty list", {}, "the file name is empty"},
+        {"blank", {"   "}, "file name \"   \" is blank"},
+        {"257 bytes", {std::string(257, 'x')}, "the file name is 257 bytes; at most 256"},
+        {"a dot", {"."}, "file name \".\" names a folder, not a file: its last part is \".\""},
+        {"a folder", {"docs/"}, "file name \"docs/\" names a folder, not a file: its last part is empty"},
+        {"a file as a folder", {"a.txt/"}, "file name \"a.txt/\" names a folder, not a file: its last part is empty"},
+        {"out of its folder", {"../x"}, "file name \"../x\" has a \"..\" part, which leads out of its folder"},
+        {"absolute", {"/tmp/manual.txt"}, "file name \"/tmp/manual.txt\" is absolute: it begins with \"/\""},
+        {"a control character", {"manual\r.txt"}, "file name \"manual\r.txt\" holds the control character U+000D"},
+        {"in a folder", {"dir/a.txt"}, nullptr},
     };
-    const struct {
-        const char* service;
-        const char* operation;
-        std::function<std::string(const std::string&)> request;
-    } writes[] = {
-        {"Core-2007-01-DataManagement", "setProperties",
-         [](const std::string& name) {
-             return std::string("<SetPropertiesInput><object uid=\"") + kManualFile +
-                    "\"/><attribute key=\"original_file_name\"><value><stringVec value=\"" + esc(name) +
-                    "\"/></value></attribute></SetPropertiesInput>";
-         }},
-        {"Core-2006-03-DataManagement", "setDisplayProperties",
-         [](const std::string& name) {
-             return std::string("<SetDisplayPropertiesInput><object uid=\"") + kManualFile +
-                    "\"/><attribute key=\"original_file_name\" value=\"" + esc(name) + "\"/></SetDisplayPropertiesInput>";
-         }},
+    auto setProperties = [](const Values& values) {
+        std::string xml = std::string("<SetPropertiesInput><object uid=\"") + kManualFile +
+                          "\"/><attribute key=\"original_file_name\"><value>";
+        for (const auto& v : values) xml += "<stringVec value=\"" + esc(v) + "\"/>";
+        return xml + "</value></attribute></SetPropertiesInput>";
     };
-    for (const auto& w : writes) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(w.operation) + " " + c.name);
+    auto setDisplayProperties = [](const std::string& name) {
+        return std::string("<SetDisplayPropertiesInput><object uid=\"") + kManualFile +
+               "\"/><attribute key=\"original_file_name\" value=\"" + esc(name) + "\"/></SetDisplayPropertiesInput>";
+    };
+    for (const auto& c : cases) {
+        enum Path { Ticket, SetProperties, SetDisplayProperties };
+        for (const Path path : {Ticket, SetProperties, SetDisplayProperties}) {
+            // The ticket call and setDisplayProperties take one text.
+            if (path != SetProperties && c.values.size() != 1) continue;
+            SCOPED_TRACE(std::string(c.what) + (path == Ticket          ? ", ticket"
+                                                : path == SetProperties ? ", setProperties"
+                                                                        : ", setDisplayProperties"));
             P::SITE_reset();
-            Parsed r(invoke(w.service, w.operation, w.request(c.name)));
+            const std::string before = P::STORE_dump();
+            Parsed r(invoke(path == Ticket ? kFm
+                            : path == SetProperties ? "Core-2007-01-DataManagement"
+                                                    : kService,
+                            path == Ticket ? "getDatasetWriteTickets"
+                            : path == SetProperties ? "setProperties"
+                                                    : "setDisplayProperties",
+                            path == Ticket ? writeInput({{"dsExt", false, {{"f", c.values[0], "Any"}}}})
+                            : path == SetProperties ? setProperties(c.values)
+                                                    : setDisplayProperties(c.values[0])));
+            ASSERT_TRUE(r.ok()) << r.text;
             POMRef<OstraFile> file(tagOf(kManualFile));
-            if (c.written) {
+            if (!c.refusal) {
                 EXPECT_TRUE(r.errors().empty()) << r.text;
-                EXPECT_EQ(file->originalFileName(), c.name);
-            } else {
-                ASSERT_EQ(r.errors().size(), 1u) << r.text;
-                EXPECT_EQ(r.errors()[0].uid, kManualFile);
-                ASSERT_FALSE(r.errors()[0].codes.empty());
-                EXPECT_EQ(r.errors()[0].codes.front(), P::ERR_BAD_FILE_NAME) << r.text;
-                EXPECT_EQ(file->originalFileName(), "manual.txt");
+                if (path != Ticket) {
+                    EXPECT_EQ(file->originalFileName(), c.values[0]);
+                }
+                continue;
             }
+            // setDisplayProperties refuses an empty text itself, before any rule of the property's.
+            const bool emptyText = path == SetDisplayProperties && c.values[0].empty();
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(path == Ticket ? r.errors()[0].clientId : r.errors()[0].uid, path == Ticket ? "f" : kManualFile);
+            ASSERT_FALSE(r.errors()[0].codes.empty());
+            EXPECT_EQ(r.errors()[0].codes.front(), emptyText ? P::ERR_EMPTY_DISPLAY_VALUE : P::ERR_BAD_FILE_NAME)
+                << r.text;
+            if (!emptyText) {
+                EXPECT_EQ(r.errors()[0].messages.front(), c.refusal);
+            }
+            EXPECT_EQ(file->originalFileName(), "manual.txt");
+            EXPECT_EQ(filesOf(kManual), (std::vector<std::pair<std::string, std::string>>{{"Text", "manual.txt"}}));
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused call changed the store";
         }
     }
 }

@@ -92,7 +92,8 @@ TEST_F(PlatformFiles, FixtureFilesAndCheckOutsAreCheckedAsTheCallsAre) {
         {"file @f dataset=@shared ref=Text name=a.txt\n", "@shared is not a dataset"},
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=a.txt uid=fWidgetManual\n", "is used already"},
         {"checkout @widget user=nobody\n", "unknown user nobody"},
-        {"checkout @widget user=alice\ncheckout @widget user=bob\n", "checked out already"},
+        {"checkout @widget user=alice\ncheckout @widget user=bob\n",
+         "checkout: 000100-Widget (00QwmbYwA1mXRv) is checked out by alice already"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);

@@ -216,7 +216,8 @@ TEST_F(ReservationRule, AnotherUsersSaveOfTheHoldersChangeIsRefused) {
 }
 
 // Folder and dataset edits, which need no lock, are changes too: refused to
-// anyone but the holder while the folder or dataset is checked out.
+// anyone but the holder while the folder or dataset is checked out, and so
+// is a change of a file the dataset lists.
 TEST_F(ReservationRule, FolderAndDatasetEditsAreChangesToo) {
     asAlice();
     tag_t folder = 0, entry = 0, note = 0;
@@ -227,6 +228,10 @@ TEST_F(ReservationRule, FolderAndDatasetEditsAreChangesToo) {
     ASSERT_EQ(AOM_save(folder), 0);
     ASSERT_EQ(AOM_refresh(folder, 0), 0);
     const tag_t manual = Velmora::Soa::Internal::Server::Utils::uidToTag("dsWidgetManual");
+    const tag_t manualFile = Velmora::Soa::Internal::Server::Utils::uidToTag("fWidgetManual");
+    tag_t admin = 0, dba = 0;
+    ASSERT_EQ(SA_find_user("admin", &admin), 0);
+    ASSERT_EQ(SA_find_group("dba", &dba), 0);
     const struct {
         const char* name;
         std::function<int()> run;
@@ -240,6 +245,9 @@ TEST_F(ReservationRule, FolderAndDatasetEditsAreChangesToo) {
              std::vector<std::string> texts;
              return FileTickets::commitDatasetFiles(manual, false, 0, nullptr, statuses, texts, nullptr);
          }},
+        // A file goes with the dataset that lists it.
+        {"lock a file of the dataset", [&] { return AOM_refresh(manualFile, 1); }},
+        {"give a file of the dataset away", [&] { return AOM_set_ownership(manualFile, admin, dba); }},
     };
     for (const bool held : {true, false}) {
         asAlice();

@@ -13,6 +13,7 @@
 #include "pom/test_seams.hxx"
 #include "soa_common/monitor.hxx"
 #include "sa/sa.hxx"
+#include "sm/scoped_smptr.hxx"
 #include "soa_services/core/skeletons/core/_2006_03/reservation/reservation_skeleton.hxx"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@ namespace P = vl::platform;
 
 const char* const kRes = "Core-2006-03-Reservation";
 
-// The widget is alice's and checked out by her; the guide is not checked out.
+// The widget is alice's and checked out by her; the guide is not checked
+// out, nor is alice's HOLD-1 with its master forms.
 const char* const kExtraSite = R"(
 checkout @widget user=alice comment="first look" change=ECN-1
+item @hold id=HOLD-1 name="Held form" owner=alice
 )";
 
 std::string objects(const std::string& root, const std::vector<std::string>& uids, const std::string& attrs = "") {
@@ -519,6 +522,145 @@ TEST_F(Res0603Reserved, DeletionsAroundAHeldRevision) {
             EXPECT_TRUE(referenceList(h.rev).empty());
         }
     }
+}
+
+// A second check-out is refused whoever asks, the holder too; the refusal
+// names the object and who holds it, as a refused change does.
+TEST_F(Res0603Reserved, ACheckOutOfAHeldObjectNamesItsHolder) {
+    for (const bool byHolder : {false, true}) {
+        SCOPED_TRACE(byHolder ? "alice" : "admin");
+        ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+        Parsed r(invoke(kRes, "checkout", checkout({widget()})));
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, widget());
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_ALREADY_RESERVED});
+        EXPECT_EQ(r.errors()[0].messages,
+                  std::vector<std::string>{"000100-Widget (" + widget() + ") is checked out by alice already"});
+        EXPECT_EQ(history({widget()})[0].events.size(), 1u);
+    }
+}
+
+// --- what belongs to a held object goes with it ---
+
+// A master form goes with its item or revision: while alice holds the form
+// (her item and its revision are not checked out), its relation to its
+// owner goes only by her hand, whether deleteRelations or deleteObjects
+// names it. So no deletion of the owner leaves her form behind: the
+// administrator's detach is refused with 990133 naming her, the store as it
+// was, and the item still is not deleted (990150).
+TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
+    const tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
+    for (const bool ofRevision : {false, true})
+        for (const bool asRelation : {true, false})
+            for (const bool byHolder : {false, true}) {
+                SCOPED_TRACE(std::string(ofRevision ? "the revision's" : "the item's") + " form, " +
+                             (asRelation ? "deleteRelations" : "deleteObjects of the relation") + ", by " +
+                             (byHolder ? "alice" : "admin"));
+                P::SITE_reset();
+                ASSERT_TRUE(asAlice());
+                tag_t rev = 0;
+                ASSERT_EQ(ITEM_ask_latest_rev(item("HOLD-1"), &rev), 0);
+                const std::string owner = uidOf(ofRevision ? rev : item("HOLD-1"));
+                int count = 0;
+                scoped_smptr<tag_t> forms;
+                ASSERT_EQ(GRM_list_secondary_objects_only(tagOf(owner), masterForm, &count, &forms), 0);
+                ASSERT_EQ(count, 1);
+                const std::string form = uidOf(forms[0]);
+                tag_t relation = 0;
+                ASSERT_EQ(GRM_find_relation(tagOf(owner), forms[0], masterForm, &relation), 0);
+                ASSERT_NE(relation, 0u);
+                ASSERT_TRUE(invoke(kRes, "checkout", checkout({form})).find("partialError") == std::string::npos);
+                ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+
+                const std::string before = P::STORE_dump();
+                Parsed r(invoke(kService, asRelation ? "deleteRelations" : "deleteObjects",
+                                asRelation ? "<DeleteRelationsInput><input clientId=\"\" "
+                                             "relationType=\"OSTRA_master_form\">" +
+                                                 refUid("primaryObject", owner) + refUid("secondaryObject", form) +
+                                                 refUid("userData", "") + "</input></DeleteRelationsInput>"
+                                           : deleteObjects(uidOf(relation))));
+                ASSERT_TRUE(r.ok()) << r.text;
+                tag_t left = 0;
+                ASSERT_EQ(GRM_find_relation(tagOf(owner), tagOf(form), masterForm, &left), 0);
+                tag_t alice = 0;
+                ASSERT_EQ(SA_find_user("alice", &alice), 0);
+                EXPECT_EQ(holder(form), (std::vector<std::string>{"1", uidOf(alice)})) << "still hers";
+                if (byHolder) {
+                    EXPECT_TRUE(r.errors().empty()) << r.text;
+                    EXPECT_EQ(left, 0u) << "the holder detaches her form";
+                    EXPECT_EQ(r.list("deletedObj"),
+                              asRelation ? std::vector<std::string>{} : std::vector<std::string>{uidOf(relation)});
+                    continue;
+                }
+                ASSERT_EQ(r.errors().size(), 1u) << r.text;
+                EXPECT_EQ(r.errors()[0].uid, "");
+                EXPECT_EQ(r.errors()[0].index, asRelation ? 0 : -1);
+                EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_BY_OTHER}) << r.text;
+                EXPECT_NE(r.text.find(") is checked out by alice"), std::string::npos) << r.text;
+                EXPECT_EQ(left, relation);
+                EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+                Parsed kept(invoke(kService, "deleteObjects", deleteObjects(uidOf(item("HOLD-1")))));
+                ASSERT_EQ(kept.errors().size(), 1u) << kept.text;
+                EXPECT_EQ(kept.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_NOT_DELETED});
+                EXPECT_EQ(P::STORE_dump(), before) << "the item and its form are still there";
+            }
+}
+
+// A file goes with the datasets that list it: while alice holds the
+// dataset, its file record is renamed by her alone. The administrator is
+// refused, whether by setProperties (990133 under the file) or
+// setDisplayProperties (its privilege check's unkeyed 525084), each naming
+// alice, the dataset and the file; the store stays as it was, and a reply
+// shows the file as not modifiable to him.
+TEST_F(Res0603Reserved, AHeldDatasetsFileIsRenamedByItsHolderAlone) {
+    const std::string file = "fWidgetManual";
+    const std::string refusal =
+        "Widget manual (dsWidgetManual) is checked out by alice, and its file manual.txt (fWidgetManual) with it";
+    for (const bool display : {false, true})
+        for (const bool byHolder : {false, true}) {
+            SCOPED_TRACE(std::string(display ? "setDisplayProperties" : "setProperties") + " by " +
+                         (byHolder ? "alice" : "admin"));
+            P::SITE_reset();
+            ASSERT_TRUE(asAlice());
+            ASSERT_TRUE(invoke(kRes, "checkout", checkout({"dsWidgetManual"})).find("partialError") ==
+                        std::string::npos);
+            ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+            const std::string read = invoke(kService, "getProperties", propertiesOf(file, {"original_file_name"}));
+            EXPECT_NE(read.find(byHolder ? "modifiable=\"true\"" : "modifiable=\"false\""), std::string::npos)
+                << read;
+
+            const std::string before = P::STORE_dump();
+            Parsed r(display ? invoke(kService, "setDisplayProperties",
+                                      "<SetDisplayPropertiesInput>" + refUid("object", file) +
+                                          "<attribute key=\"original_file_name\" "
+                                          "value=\"renamed.txt\"/></SetDisplayPropertiesInput>")
+                             : invoke("Core-2007-01-DataManagement", "setProperties",
+                                      setProperty(file, "original_file_name", "renamed.txt")));
+            ASSERT_TRUE(r.ok()) << r.text;
+            auto fileName = [&] {
+                scoped_smptr<char> name;
+                EXPECT_EQ(AOM_ask_value_string(tagOf(file), "original_file_name", &name), 0);
+                return std::string(name.get() ? name.get() : "");
+            };
+            if (byHolder) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(fileName(), "renamed.txt");
+                continue;
+            }
+            EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, display ? "" : file);
+            const std::vector<int> codes = r.errors()[0].codes;
+            EXPECT_NE(std::find(codes.begin(), codes.end(),
+                                display ? P::ERR_NOT_MODIFIABLE : P::ERR_RESERVED_BY_OTHER),
+                      codes.end())
+                << r.text;
+            const std::vector<std::string> messages = r.errors()[0].messages;
+            EXPECT_NE(std::find(messages.begin(), messages.end(), refusal), messages.end()) << r.text;
+            EXPECT_EQ(fileName(), "manual.txt");
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "aom/aom.hxx"
 
 #include "aom/folder.hxx"
+#include "aom/grm.hxx"
 
 #include "foundation/error_codes.hxx"
 #include "foundation/vl_string.hxx"
@@ -246,10 +247,12 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
         Object* x = find(t);
         if (x->readOnly) return fail(ERR_READ_ONLY_OBJECT, x->uid);
         if (int rc = checkChange(*x, Change::Delete)) return rc;
-        // A relation is its primary's: deleting it changes the primary, as
-        // GRM_delete_relation does (the secondary is not asked).
+        // Deleting a relation changes what GRM_delete_relation says it does
+        // (its primary; a master form's holder is asked too), unless that
+        // goes along.
         if (x->cls->isA("Relation"))
-            if (const tag_t p = getTag(*x, "primary_object"); p && !in.count(p) && find(p)) changed.push_back(p);
+            for (const tag_t c : GRM_changed_by_delete(t))
+                if (!in.count(c)) changed.push_back(c);
         for (tag_t r : referencersOf(t)) {
             if (in.count(r) || (t == object && excused.count(r))) continue;
             Object* holder = find(r);

@@ -127,12 +127,27 @@ int GRM_delete_relation(tag_t relation) {
     } else if (!canWrite(*r)) {
         return failNoAccess(*r, "DELETE");
     }
+    // What else the deletion changes (a held master form) asks its holder too.
+    for (const tag_t changed : GRM_changed_by_delete(relation))
+        if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
         return failReferenced(*r, *find(holders[0]));
     if (int rc = refuseSavedReferences(*r, {relation})) return rc;
     destroy(*r);
     return 0;
+}
+
+std::vector<tag_t> vl::platform::GRM_changed_by_delete(tag_t relation) {
+    std::vector<tag_t> changed;
+    const Object* r = find(relation);
+    if (!r) return changed;
+    if (const tag_t p = getTag(*r, "primary_object"); find(p)) changed.push_back(p);
+    // A master form goes with its item or revision: whoever holds the form
+    // has a say on taking it from its owner.
+    if (const TypeDef* mf = typeNamed("OSTRA_master_form"); mf && r->type == mf->tag)
+        if (const tag_t form = getTag(*r, "secondary_object"); find(form)) changed.push_back(form);
+    return changed;
 }
 
 #define GRM_ASK(fn, attribute)                                  \

@@ -4,6 +4,7 @@
 #include "pom/pom_types.hxx"
 
 #include <string>
+#include <vector>
 
 // 0 and the null tag when no relation type has that name.
 int GRM_find_relation_type(const char* name, tag_t* relationType);
@@ -14,6 +15,7 @@ int GRM_find_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t*
 // access to the primary, not to the secondary (ERR_NO_ACCESS naming the
 // primary, checked before whether the relation exists). Refused when that
 // relation exists already (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
+// that its primary (and the form of a master-form relation) take the change,
 // and is refused (ERR_REFERENCED) while another object refers to it, in a
 // value or in the saved value of an unsaved change.
 int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData, tag_t* relation);
@@ -43,6 +45,11 @@ int GRM_list_secondary_objects(tag_t primary, tag_t relationType, int* count, GR
 int GRM_list_primary_objects(tag_t secondary, tag_t relationType, int* count, GRM_relation_t** records);
 
 namespace vl::platform {
+// The objects deleting the relation changes, each of which must take the
+// change (checkChange) for it to go, whichever call deletes it: its primary
+// and, for a master-form relation, the form, which goes with its item or
+// revision. Only live objects are listed.
+std::vector<tag_t> GRM_changed_by_delete(tag_t relation);
 // The text of the ERR_DUPLICATE refusal of an existing relation.
 inline std::string relationExistsText(const std::string& relationType) {
     return "the relation " + relationType + " exists already";

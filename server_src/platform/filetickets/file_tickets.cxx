@@ -244,10 +244,17 @@ int checkFileName(std::string_view name) {
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    // "docs/", "a.txt/" and "." name the folder itself: nothing a file is saved as.
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == ".")
+        return fail(ERR_BAD_FILE_NAME, named + " names a folder, not a file: its last part is " +
+                                           (last.empty() ? "empty" : "\".\""));
     return 0;
 }
 
-// Every write of a file's name, whatever call makes it.
+// Every write of a file's name, whatever call makes it, the empty name
+// included.
 int refuseUnsafeFileName(const PropertyDescriptor&, std::string_view name) { return checkFileName(name); }
 [[maybe_unused]] const bool kFileNameChecked =
     propdesc::registerTextCheck("OstraFile", "original_file_name", &refuseUnsafeFileName);

@@ -48,7 +48,8 @@ public:
     // when its reference is one of the type's and holds files, the file type
     // fits the reference's format, the extension fits one of its templates
     // and the name is one a client can save the file under (1 to 256 bytes,
-    // not blank, no control character, not absolute, no ".." part).
+    // not blank, no control character, not absolute, no ".." part, a last
+    // part neither empty nor ".").
     static int getWriteFileTickets(String datasetTypeName, int version, int count,
                                    const IMF_write_ticket_request_info_s* records, std::vector<int>& statuses,
                                    std::vector<std::string>& texts, std::vector<std::string>& tickets,

@@ -394,12 +394,14 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
      "file."},
     {ERR_BAD_FILE_NAME,
-     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute and has no \"..\" "
-     "part",
+     "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute, has no \"..\" "
+     "part and names a file, not a folder",
      "Clients save a file under the name it was committed with, so the name must name a file inside the folder it "
      "is saved to. The message names the file name and what is wrong: empty or blank, longer than 256 bytes, a "
-     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`) or a "
-     "`..` part. Directory parts (`docs/notes.txt`) are allowed. Send another name."},
+     "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`), a "
+     "`..` part, or a last part that is empty or `.` (`docs/`, `.`: a folder). Directory parts (`docs/notes.txt`) "
+     "are allowed. The same rule and code answer every call that writes a file's name (getDatasetWriteTickets, "
+     "setProperties and setDisplayProperties of `original_file_name`). Send another name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
@@ -413,12 +415,14 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_FILE_EXISTS, "a file of that name is under that reference already",
      "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name."},
     {ERR_ALREADY_RESERVED, "the object is checked out already",
-     "The object is checked out already. Check it in or cancel the check-out first (only its holder may)."},
+     "The object is checked out already (the message names it and its holder). Its holder checks it in or cancels "
+     "the check-out first."},
     {ERR_NOT_RESERVED, "the object is not checked out",
      "The object is not checked out. Nothing to check in or cancel."},
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
      "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
-     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out; "
+     "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out, "
+     "and changes what goes with it: a held form's master-form relation, a file record a held dataset lists; "
      "wait for the holder."},
     {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
      "The property is never answered (a user's password hash); the message names it. Leave it out of the request "

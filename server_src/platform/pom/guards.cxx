@@ -18,11 +18,27 @@ std::vector<ChangeCheck>& changeChecks() {
     return checks;
 }
 
+std::vector<const char*>& guardedClasses() {
+    static std::vector<const char*> names;
+    return names;
+}
+
 }  // namespace
 
 bool registerChangeCheck(ChangeCheck check) {
     changeChecks().push_back(check);
     return true;
+}
+
+bool registerGuardedClass(const char* className) {
+    guardedClasses().push_back(className);
+    return true;
+}
+
+bool isGuardedClass(const ClassDef& cls) {
+    for (const char* name : guardedClasses())
+        if (cls.isA(name)) return true;
+    return false;
 }
 
 void guard(Object& o) {

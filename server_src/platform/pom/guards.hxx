@@ -15,6 +15,12 @@ namespace vl::platform::store {
 enum class Change { Modify, Delete };
 using ChangeCheck = int (*)(const Object& o, Change change);  // 0, or a stored code
 bool registerChangeCheck(ChangeCheck check);
+// A domain may have a say on every object of a class (and its subclasses),
+// guarded or not: one whose changes depend on other objects (a file goes
+// with the datasets that list it). Registered before any class is made.
+bool registerGuardedClass(const char* className);
+// Whether the class is, or derives from, a class registered so.
+bool isGuardedClass(const ClassDef& cls);
 // A domain starts or stops guarding the object (journalled, like a lock).
 void guard(Object& o);
 void unguard(Object& o);
@@ -22,7 +28,7 @@ int askChangeChecks(const Object& o, Change change);
 // 0, or the stored code of the first domain check that refuses the change;
 // none while a fixture loads.
 [[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {
-    return o.guards ? askChangeChecks(o, change) : 0;
+    return o.guards || o.cls->guarded ? askChangeChecks(o, change) : 0;
 }
 // The same as a question, storing nothing: whether the domains let the
 // session make the change, and, when not, in `why` the refusal's text and in

@@ -1,6 +1,7 @@
 // Classes, their attributes and the value each attribute type holds.
 #include "pom/schema.hxx"
 
+#include "pom/guards.hxx"
 #include "pom/store.hxx"
 
 namespace vl::platform::store {
@@ -79,6 +80,7 @@ void ClassDef::refreshKnown() {
     known.creationDate = attr("creation_date");
     known.lastModDate = attr("last_mod_date");
     known.lastModUser = attr("last_mod_user");
+    guarded = isGuardedClass(*this);
     nullValues.clear();
     for (const AttrDef& a : attrs) nullValues.push_back(Slot::null(valueIndexOf(a.type)));
 }

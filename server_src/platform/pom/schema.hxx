@@ -47,6 +47,9 @@ struct ClassDef {
     StringMap<int> index;
     KnownAttrs known;  // kept right by refreshKnown after each change of attrs
     std::vector<Slot> nullValues;  // per attribute the null value of its type, the same
+    // Every change of its objects is asked of the domains, guarded or not
+    // (registerGuardedClass); kept right by refreshKnown.
+    bool guarded = false;
     bool isA(const ClassDef* other) const;
     bool isA(std::string_view className) const;
     int attr(std::string_view attrName) const;  // -1 when none

@@ -144,7 +144,8 @@ bool registerComputedProperty(const ComputedProperty& property);
 store::Value computedValue(const store::Object& o, std::string_view name, PROP_value_type_e type);
 // A domain's rule for the texts one string attribute of its class may hold
 // (an item's id), registered the same way: given the descriptor written and
-// one text the write stores, 0 or a stored code.
+// one text the write stores (the empty text too, for a single value), 0 or a
+// stored code. It runs before the byte limit and naming rule.
 using TextCheck = int (*)(const PropertyDescriptor& d, std::string_view text);
 bool registerTextCheck(const char* className, const char* attrName, TextCheck check);
 // Relation property: the secondaries of the object by that relation type.

@@ -361,17 +361,25 @@ int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
     }
     if (v.index() == kValueIndex<std::string>) {
         const TextCheck domainCheck = textCheckOf(o, d);
+        // The domain's rule first: it says what is wrong with the text in its
+        // own terms (a file name's length too), whichever call writes it.
         auto check = [&](std::string_view e) {
+            if (domainCheck)
+                if (int rc = domainCheck(d, e)) return rc;
             if (int rc = checkMaxLength(&d, e)) return rc;
             if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
                 return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
-            return domainCheck ? domainCheck(d, e) : 0;
+            return 0;
         };
         if (const auto* all = v.array<std::string>()) {
             for (const auto& e : *all)
                 if (int rc = check(e)) return rc;
         } else if (!v.empty()) {
             if (int rc = check(v.firstString())) return rc;
+        } else if (single && domainCheck) {
+            // The empty text, held as the null value: the domain says
+            // whether its attribute may be empty.
+            if (int rc = domainCheck(d, std::string_view())) return rc;
         }
     }
     std::optional<SharedEnds> ends;  // of a tag list with the one held

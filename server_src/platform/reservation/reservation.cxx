@@ -9,6 +9,7 @@
 #include "pom/identity.hxx"
 #include "pom/journal.hxx"
 #include "pom/objects.hxx"
+#include "pom/referencers.hxx"
 #include "pom/schema.hxx"
 #include "pom/slot.hxx"
 #include "pom/store.hxx"
@@ -122,7 +123,8 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
 std::string heldBy(const Object& o, tag_t user) { return labelOf(o) + " is checked out by " + userId(user); }
 
 int checkOut(tag_t object, tag_t user, const std::string& comment, const std::string& changeId) {
-    if (state().held.count(object)) return failAbout(ERR_ALREADY_RESERVED, find(object)->uid);
+    if (const auto it = state().held.find(object); it != state().held.end())
+        return fail(ERR_ALREADY_RESERVED, heldBy(*find(object), it->second.user) + " already");
     remember(object, false);
     Held h{user, comment, changeId};
     state().held[object] = h;
@@ -147,10 +149,28 @@ int giveBack(tag_t object, const char* activity) {
     return 0;
 }
 
+// A file goes with the datasets that list it: while one of them is checked
+// out, only its holder changes the file (renames it, takes it over). Its
+// deletion needs no rule here: a dataset that lists it keeps it.
+int refuseFileChange(const Object& file) {
+    for (const tag_t d : referencersOf(file.tag)) {
+        // Only a guarded dataset can be held: the others cost no look-up.
+        const Object& dataset = *find(d);
+        if (!dataset.guards || !dataset.cls->isA("Dataset")) continue;
+        const auto it = state().held.find(d);
+        if (it == state().held.end() || it->second.user == currentUser()) continue;
+        return fail(ERR_RESERVED_BY_OTHER,
+                    heldBy(dataset, it->second.user) + ", and its file " + labelOf(file) + " with it");
+    }
+    return 0;
+}
+
 // Reserved for change: only the holder locks, saves or otherwise changes the
 // object, and nobody deletes it (an item goes with its revisions) until it is
 // checked in or the check-out is cancelled.
 int refuseChange(const Object& o, Change change) {
+    // Asked for its class, not held (a file is never checked out itself).
+    if (!o.guards) return change == Change::Modify && o.cls->isA("OstraFile") ? refuseFileChange(o) : 0;
     const auto it = state().held.find(o.tag);
     if (it == state().held.end()) return 0;
     if (change == Change::Delete)
@@ -173,7 +193,7 @@ Value checkedOutUser(const Object& o) {
 }
 
 [[maybe_unused]] const bool kRegistered =
-    registerChangeCheck(&refuseChange) &&
+    registerChangeCheck(&refuseChange) && registerGuardedClass("OstraFile") &&
     registerComputedProperty({"WorkspaceObject", "checked_out", PROP_logical, "", &checkedOut}) &&
     registerComputedProperty({"WorkspaceObject", "checked_out_user", PROP_typed_reference, "User", &checkedOutUser});
 

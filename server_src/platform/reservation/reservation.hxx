@@ -4,9 +4,11 @@
 // history of check-outs, check-ins and cancellations. The state belongs to
 // the store: a roll-back or a site reset undoes it, and it goes with the
 // object. While an object is checked out only its holder changes it (locks,
-// saves, writes, relates to it), and nobody deletes it or an item of which
-// it is a revision; its computed properties `checked_out` (logical) and
-// `checked_out_user` (the holder, a User) show who holds it.
+// saves, writes, relates to it) and what goes with it (a held form's
+// master-form relation, the files a held dataset lists), and nobody deletes
+// it or an item of which it is a revision; its computed properties
+// `checked_out` (logical) and `checked_out_user` (the holder, a User) show
+// who holds it.
 #include "pom/pom_types.hxx"
 
 #include <string>
