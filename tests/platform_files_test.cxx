@@ -75,7 +75,7 @@ checkout @img user=bob comment="retouch" change=CR-9
 
 TEST_F(PlatformFiles, FixtureFilesAndCheckOutsAreCheckedAsTheCallsAre) {
     const struct {
-        const char* lines;
+        std::string lines;
         const char* expected;
     } cases[] = {
         {"dataset @d type=Text name=D version=0\n", "a dataset's version is 1 or more"},
@@ -91,6 +91,11 @@ TEST_F(PlatformFiles, FixtureFilesAndCheckOutsAreCheckedAsTheCallsAre) {
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=\"  \"\n", "is blank"},
         {"file @f dataset=@shared ref=Text name=a.txt\n", "@shared is not a dataset"},
         {"dataset @d type=Text name=D\nfile @f dataset=@d ref=Text name=a.txt uid=fWidgetManual\n", "is used already"},
+        // A value set on an object meets the rules of a call that sets it.
+        {"set @manualText original_file_name=docs/\n", "original_file_name: file name \"docs/\" names a folder, not a file"},
+        {"set @widget item_id=\" 000100\"\n", "item_id \" 000100\" begins or ends with a blank"},
+        {"set @widget object_name=" + std::string(129, 'x') + "\n", "object_name is 129 bytes; at most 128"},
+        {"set @guide doc_category=sketch\n", "doc_category: \"sketch\""},
         {"checkout @widget user=nobody\n", "unknown user nobody"},
         {"checkout @widget user=alice\ncheckout @widget user=bob\n",
          "checkout: 000100-Widget (00QwmbYwA1mXRv) is checked out by alice already"},

@@ -202,6 +202,7 @@ void doSet(Args& a, Fixture& f) {
         Value v;
         if (d.m_propertyType != PROP_attribute) bad(k + " is not a stored property");
         f.check(parseTexts(d, texts, &v), k);
+        f.check(checkValue(*o, d, v, d.m_arraySize == 1), k);
         f.check(initValue(*o, k, std::move(v)), k);
     }
 }

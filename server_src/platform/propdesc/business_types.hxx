@@ -118,6 +118,10 @@ int checkMaxLength(const PropertyDescriptor* d, std::string_view text);
 // classes, naming rule, and the reference or text check a domain registered.
 int writeProperty(store::Object& o, const PropertyDescriptor& d, store::Value v, bool single);
 int writeProperty(store::Object& o, const PropertyDescriptor& d, store::Slot v, bool single);
+// The checks writeProperty makes of the value itself, whoever stores it (the
+// site fixture too): the domain's text or reference rule, byte limits, the
+// naming rule, reference classes, the list of values. 0 or the stored code.
+int checkValue(const store::Object& o, const PropertyDescriptor& d, store::Value v, bool single);
 // writeProperty of the held list with t at its end, without copying the
 // list: the same checks, errors, saved value and journal.
 int appendToProperty(store::Object& o, const PropertyDescriptor& d, tag_t t);

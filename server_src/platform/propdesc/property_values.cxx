@@ -350,38 +350,76 @@ bool classChecked(const PropertyDescriptor& d) {
 
 }  // namespace
 
+namespace {
+
+// A single null reference or empty string is held as the null value.
+void nullIfEmpty(Slot& v, bool single) {
+    if (!single || v.count() != 1) return;
+    const tag_t* t = v.first<tag_t>();
+    if ((t && *t == 0) || (v.index() == kValueIndex<std::string> && v.firstString().empty()))
+        v = Slot::null(v.index());
+}
+
+// The texts meet the domain's rule (it says what is wrong in its own terms,
+// a file name's length too), the byte limit and the naming rule.
+int checkTexts(const Object& o, const PropertyDescriptor& d, const Slot& v, bool single) {
+    if (v.index() != kValueIndex<std::string>) return 0;
+    const TextCheck domainCheck = textCheckOf(o, d);
+    auto check = [&](std::string_view e) {
+        if (domainCheck)
+            if (int rc = domainCheck(d, e)) return rc;
+        if (int rc = checkMaxLength(&d, e)) return rc;
+        if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
+            return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
+        return 0;
+    };
+    if (const auto* all = v.array<std::string>()) {
+        for (const auto& e : *all)
+            if (int rc = check(e)) return rc;
+    } else if (!v.empty()) {
+        return check(v.firstString());
+    } else if (single && domainCheck) {
+        // The empty text, held as the null value: the domain says whether
+        // its attribute may be empty.
+        return domainCheck(d, std::string_view());
+    }
+    return 0;
+}
+
+// Every value is one of an exhaustive list of values.
+int checkListed(const PropertyDescriptor& d, const Slot& v) {
+    const Object* lov = d.m_lov ? find(d.m_lov) : nullptr;
+    if (!lov || !getLogical(*lov, "exhaustive")) return 0;
+    const std::vector<std::string> allowed = getStrings(*lov, "lov_values");
+    const std::vector<tag_t> allowedTags = getTags(*lov, "lov_tags");
+    for (const std::string& text : valueTexts(v.value(), d.m_valueType)) {
+        bool ok = false;
+        if (isReference(d.m_valueType)) {
+            tag_t t = vl::platform::uidToTag(text);
+            for (tag_t a : allowedTags) ok = ok || a == t;
+        } else {
+            for (const auto& a : allowed) ok = ok || a == text;
+        }
+        if (!ok) return fail(ERR_NOT_IN_LOV, d.m_name + ": \"" + text + "\"");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int checkValue(const Object& o, const PropertyDescriptor& d, Value v, bool single) {
+    Slot slot(std::move(v));
+    nullIfEmpty(slot, single);
+    if (int rc = checkTexts(o, d, slot, single)) return rc;
+    if (slot.index() == kValueIndex<tag_t>)
+        if (int rc = checkTags(o, d, slot.tags(), slot.tags())) return rc;
+    return checkListed(d, slot);
+}
+
 int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
     if (int rc = checkWritable(o, d, single, v.index(), v.count())) return rc;
-    const std::size_t n = v.count();
-    if (single && n == 1) {
-        // A single null reference or empty string is held as the null value.
-        const tag_t* t = v.first<tag_t>();
-        if ((t && *t == 0) || (v.index() == kValueIndex<std::string> && v.firstString().empty()))
-            v = Slot::null(v.index());
-    }
-    if (v.index() == kValueIndex<std::string>) {
-        const TextCheck domainCheck = textCheckOf(o, d);
-        // The domain's rule first: it says what is wrong with the text in its
-        // own terms (a file name's length too), whichever call writes it.
-        auto check = [&](std::string_view e) {
-            if (domainCheck)
-                if (int rc = domainCheck(d, e)) return rc;
-            if (int rc = checkMaxLength(&d, e)) return rc;
-            if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
-                return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
-            return 0;
-        };
-        if (const auto* all = v.array<std::string>()) {
-            for (const auto& e : *all)
-                if (int rc = check(e)) return rc;
-        } else if (!v.empty()) {
-            if (int rc = check(v.firstString())) return rc;
-        } else if (single && domainCheck) {
-            // The empty text, held as the null value: the domain says
-            // whether its attribute may be empty.
-            if (int rc = domainCheck(d, std::string_view())) return rc;
-        }
-    }
+    nullIfEmpty(v, single);
+    if (int rc = checkTexts(o, d, v, single)) return rc;
     std::optional<SharedEnds> ends;  // of a tag list with the one held
     if (v.index() == kValueIndex<tag_t>) {
         const std::span<const tag_t> t = v.tags();
@@ -393,23 +431,7 @@ int writeProperty(Object& o, const PropertyDescriptor& d, Slot v, bool single) {
         const std::span<const tag_t> middle = t.subspan(ends->head, t.size() - ends->head - ends->tail);
         if (int rc = checkTags(o, d, !classChecked(d) && noDanglingReferences() ? middle : t, middle)) return rc;
     }
-    if (d.m_lov) {
-        const Object* lov = find(d.m_lov);
-        if (lov && getLogical(*lov, "exhaustive")) {
-            std::vector<std::string> allowed = getStrings(*lov, "lov_values");
-            std::vector<tag_t> allowedTags = getTags(*lov, "lov_tags");
-            for (const std::string& text : valueTexts(v.value(), d.m_valueType)) {
-                bool ok = false;
-                if (isReference(d.m_valueType)) {
-                    tag_t t = vl::platform::uidToTag(text);
-                    for (tag_t a : allowedTags) ok = ok || a == t;
-                } else {
-                    for (const auto& a : allowed) ok = ok || a == text;
-                }
-                if (!ok) return fail(ERR_NOT_IN_LOV, d.m_name + ": \"" + text + "\"");
-            }
-        }
-    }
+    if (int rc = checkListed(d, v)) return rc;
     if (ends) return setValue(o, d.m_attr, std::move(v), *ends);
     return setValue(o, d.m_attr, std::move(v));
 }
