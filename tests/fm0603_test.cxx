@@ -431,6 +431,7 @@ TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
         {"empty", {""}, "the file name is empty"},
         {"an empty list", {}, "the file name is empty"},
         {"blank", {"   "}, "file name \"   \" is blank"},
+        {"Unicode blanks", {"\u3000\u00a0"}, "file name \"\u3000\u00a0\" is blank"},
         {"257 bytes", {std::string(257, 'x')}, "the file name is 257 bytes; at most 256"},
         {"a dot", {"."}, "file name \".\" names a folder, not a file: its last part is \".\""},
         {"a folder", {"docs/"}, "file name \"docs/\" names a folder, not a file: its last part is empty"},

@@ -1,6 +1,7 @@
 #include "filetickets/file_tickets.hxx"
 #include "filetickets/transient_volume.hxx"
 
+#include "foundation/blank_characters.hxx"
 #include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
 #include "kernel/session_state.hxx"
@@ -229,7 +230,7 @@ int checkFileName(std::string_view name) {
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         return fail(ERR_BAD_FILE_NAME, named + " holds the control character " + code);
     }
-    if (name.find_first_not_of(' ') == std::string_view::npos) return fail(ERR_BAD_FILE_NAME, named + " is blank");
+    if (trimBlanks(name).empty()) return fail(ERR_BAD_FILE_NAME, named + " is blank");
     if (name[0] == '/' || name[0] == '\\')
         return fail(ERR_BAD_FILE_NAME, named + " is absolute: it begins with \"" + name[0] + "\"");
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
