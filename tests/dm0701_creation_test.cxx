@@ -136,6 +136,16 @@ TEST_F(CreationInfoTest, UnknownDatasetTypeGivesAnEmptyAnswerAndOneError) {
     EXPECT_EQ(reply.errors()[0].uid, "");
 }
 
+// An unknown item type is named quoted, as the generate operations name it,
+// so that an empty one still shows.
+TEST_F(CreationInfoTest, UnknownItemTypeIsNamedQuoted) {
+    for (const char* type : {"Gizmo", ""}) {
+        Parsed reply = item(type);
+        expectOneUnkeyedError(reply, vl::platform::ERR_TYPE_NOT_FOUND);
+        EXPECT_EQ(reply.errors()[0].messages.back(), "\"" + std::string(type) + "\"") << reply.text;
+    }
+}
+
 TEST_F(CreationInfoTest, ItemInfoGivesRulesPatternsUnitsAndBothForms) {
     Parsed reply = item("Twin");
     ASSERT_TRUE(reply.ok()) << reply.text;

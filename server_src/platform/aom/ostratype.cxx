@@ -50,7 +50,7 @@ int OSTRATYPE_ask_type(const char* typeName, tag_t* type) {
     VL_ENTER("OSTRATYPE_ask_type", 0);
     if (type) *type = 0;
     const TypeDef* td = typeName ? typeNamed(typeName) : nullptr;
-    if (!td) return fail(ERR_TYPE_NOT_FOUND, typeName ? typeName : "");
+    if (!td) return fail(ERR_TYPE_NOT_FOUND, "\"" + std::string(typeName ? typeName : "") + "\"");
     if (type) *type = td->tag;
     return 0;
 }
