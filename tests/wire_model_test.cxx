@@ -238,6 +238,27 @@ TEST(WireConvention, DoublesAreWrittenAsTheShortestTextThatReadsBack) {
     }
 }
 
+// A double is read as a property's decimal is: what is written reads back
+// (a subnormal too), and a text that is no finite decimal is refused.
+TEST(WireConvention, DoublesAreReadAsPropertyDecimalsAre) {
+    SAXToNodeParser parser;
+    const auto& node = parser.parseString("<X/>");
+    for (const char* text : {"2.5", "+3", ".5", "5.", "007", "4.9406564584124654e-324", "2.2250738585072014e-308"}) {
+        double value = 0;
+        EXPECT_NO_THROW(vl::wire::fromText(node, "d", text, value)) << text;
+        EXPECT_EQ(value, std::strtod(text, nullptr)) << text;
+        std::string buffer, written = vl::wire::toText(value, buffer);
+        double again = 0;
+        vl::wire::fromText(node, "d", written, again);
+        EXPECT_EQ(again, value) << written;
+    }
+    for (const char* text : {"", "0x10", "inf", "nan", " 2.5", "2.5kg", "1e400", "1e-400"}) {
+        double value = 0;
+        EXPECT_THROW(vl::wire::fromText(node, "d", text, value), Velmora::Soa::Common::Exceptions::DomException)
+            << text;
+    }
+}
+
 // Draining writes exactly what output writes, and takes apart only what the
 // drained handle alone holds: an object also held outside the reply, and
 // listed in it twice, is written whole both times and kept.

@@ -2,7 +2,6 @@
 
 #include "foundation/number_text.hxx"
 
-#include <cerrno>
 #include <charconv>
 
 namespace vl::wire {
@@ -38,12 +37,11 @@ void fromText(const XMLNode& node, std::string_view name, const std::string& tex
         fail(node, "attribute '" + std::string(name) + "' is not a flag (true or false): \"" + text + "\"");
 }
 
+// A decimal reads as a property's does: whole, finite, subnormals too.
 void fromText(const XMLNode& node, std::string_view name, const std::string& text, double& out) {
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
-        fail(node, "attribute '" + std::string(name) + "' is not a number: \"" + text + "\"");
+    const char* why = nullptr;
+    if (!vl::platform::parseFiniteDecimal(text, &out, &why))
+        fail(node, "attribute '" + std::string(name) + "': \"" + text + "\" " + why);
 }
 
 const std::string& toText(int v, std::string& buffer) {
