@@ -6,6 +6,7 @@
 #include "pom/pom.hxx"
 #include "platform_test_support.hxx"
 #include "sa/sa.hxx"
+#include "sm/sm.hxx"
 
 #include <string>
 
@@ -233,6 +234,34 @@ TEST_F(PlatformSession, ALogicalPreferenceReadsAsALogicalPropertyDoes) {
         if (!c.rc) {
             EXPECT_EQ(value, c.value);
         }
+    }
+}
+
+TEST_F(PlatformSession, AnIntegerPreferenceReadsAsAnIntegerPropertyDoes) {
+    struct Case {
+        const char* text;
+        int rc;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", 0, 12},  {"+3", 0, 3},  {"-2147483648", 0, -2147483648}, {"007", 0, 7},
+        {"2147483648", ERR_BAD_VALUE, 0}, {"99999999999", ERR_BAD_VALUE, 0}, {" 7", ERR_BAD_VALUE, 0},
+        {"0x10", ERR_BAD_VALUE, 0}, {"7kg", ERR_BAD_VALUE, 0}, {"", ERR_BAD_VALUE, 0},
+    };
+    PREF_set_search_scope(OSTRA_preference_all_preferences);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(PREF_set_char_values("WsoInsertNoSelectionsPref", 1, &c.text), 0);
+        int one = -1, count = 0;
+        int* all = nullptr;
+        EXPECT_EQ(PREF_ask_int_value("WsoInsertNoSelectionsPref", 0, &one), c.rc);
+        EXPECT_EQ(PREF_ask_int_values("WsoInsertNoSelectionsPref", &count, &all), c.rc);
+        if (!c.rc) {
+            EXPECT_EQ(one, c.value);
+            ASSERT_EQ(count, 1);
+            EXPECT_EQ(all[0], c.value);
+        }
+        SM_free(all);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/error_codes.hxx"
 #include "foundation/logical_text.hxx"
+#include "foundation/number_text.hxx"
 #include "kernel/preferences.hxx"
 #include "kernel/session_state.hxx"
 #include "pom/entry.hxx"
@@ -190,6 +191,17 @@ int PREF_ask_char_value(const char* name, int index, char** value) {
     return 0;
 }
 
+namespace {
+
+// A preference's value read as a property's integer is: whole and in range.
+int readInt(const char* name, const std::string& text, int* out) {
+    const char* why = nullptr;
+    if (!parseWholeNumber(text, out, &why)) return fail(ERR_BAD_VALUE, std::string(name) + ": \"" + text + "\" " + why);
+    return 0;
+}
+
+}  // namespace
+
 int PREF_ask_int_values(const char* name, int* count, int** values) {
     VL_ENTER("PREF_ask_int_values", 0);
     if (count) *count = 0;
@@ -198,10 +210,9 @@ int PREF_ask_int_values(const char* name, int* count, int** values) {
     if (int rc = readCurrent(name, &v)) return rc;
     std::vector<int> n;
     for (const auto& e : *v) {
-        char* end = nullptr;
-        long x = std::strtol(e.c_str(), &end, 10);
-        if (e.empty() || *end) return fail(ERR_BAD_VALUE, std::string(name) + ": not an integer");
-        n.push_back(static_cast<int>(x));
+        int x = 0;
+        if (int rc = readInt(name, e, &x)) return rc;
+        n.push_back(x);
     }
     if (count) *count = static_cast<int>(n.size());
     if (values) {
@@ -217,11 +228,9 @@ int PREF_ask_int_value(const char* name, int index, int* value) {
     const Values* v = nullptr;
     if (int rc = readCurrent(name, &v)) return rc;
     if (index < 0 || index >= static_cast<int>(v->size())) return fail(ERR_NOT_FOUND, "no value at that index");
-    const std::string& e = (*v)[index];
-    char* end = nullptr;
-    long x = std::strtol(e.c_str(), &end, 10);
-    if (e.empty() || *end) return fail(ERR_BAD_VALUE, std::string(name) + ": not an integer");
-    if (value) *value = static_cast<int>(x);
+    int x = 0;
+    if (int rc = readInt(name, (*v)[index], &x)) return rc;
+    if (value) *value = x;
     return 0;
 }
 
