@@ -280,8 +280,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The object's type has no property of that name (names compare exactly). Take names from the object model or "
      "the type service."},
     {ERR_BAD_VALUE, "value does not fit the property",
-     "A value does not convert to the property's type: a number must be the whole text (\"12abc\", \"1e999\" are "
-     "refused), a flag true or false, a date YYYY-MM-DD[THH:MM:SS], a reference a live object's uid. Send a value "
+     "A value does not convert to the property's type (the message names the text and why): a number must be the "
+     "whole text and in range (\"12abc\", \"1e999\" are refused), a logical one of 1, true, True, TRUE, yes, Yes, "
+     "0, false, False, FALSE, no, No, a date YYYY-MM-DD[THH:MM:SS], a reference a live object's uid. Send a value "
      "of the property's type."},
     {ERR_NOT_LOCKED, "object is not locked for change",
      "An object was changed without being open for change. The operations open what they change, so a client "
