@@ -54,12 +54,12 @@ GRM_relation_t* records(const std::vector<tag_t>& relations) {
 }
 
 // Relating to a primary and taking a relation off it both change the
-// primary: only who may change it (its owner, an administrator) does either,
-// and of a checked-out primary only its holder; a relation's own creator
-// may take it off again. A refusal names the primary, whichever was asked.
-int checkRelating(const Object& primary, const Object* relation = nullptr) {
-    if (!canWrite(primary) && !(relation && canWrite(*relation))) return failNoAccess(primary);
-    return checkChange(primary, Change::Modify);
+// primary: only who may change it (its owner, an administrator) does either;
+// a relation's own creator may take it off again. A refusal names the
+// primary, whichever was asked. (Whether a check-out lets the change happen
+// is each caller's checkChange.)
+int checkMayRelate(const Object& primary, const Object* relation = nullptr) {
+    return canWrite(primary) || (relation && canWrite(*relation)) ? 0 : failNoAccess(primary);
 }
 
 }  // namespace
@@ -97,7 +97,8 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     // A relation is an object of its own, owned by its creator, but relating
     // changes what the primary holds, as with a container or a folder's
     // contents. The site loader may relate anything.
-    if (int rc = checkRelating(*p)) return rc;
+    if (int rc = checkMayRelate(*p)) return rc;
+    if (int rc = checkChange(*p, Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
     Object& r = create(td->cls, td->tag);
@@ -123,11 +124,12 @@ int GRM_delete_relation(tag_t relation) {
     if (int rc = need(relation, "Relation", &r)) return rc;
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
     if (const Object* p = find(getTag(*r, "primary_object"))) {
-        if (int rc = checkRelating(*p, r)) return rc;
+        if (int rc = checkMayRelate(*p, r)) return rc;
     } else if (!canWrite(*r)) {
         return failNoAccess(*r, "DELETE");
     }
-    // What else the deletion changes (a held master form) asks its holder too.
+    // What the deletion changes (its primary, a held master form) asks its
+    // holder.
     for (const tag_t changed : GRM_changed_by_delete(relation))
         if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.
