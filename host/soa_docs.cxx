@@ -8,7 +8,8 @@
 //   soa-docs --update    --write, then --record
 //   soa-docs --codes FILE
 //                        every code FILE records as answered ("SERVICE OPERATION CODE [TEST]"
-//                        lines, written by the test suite) is on its operation's page
+//                        lines, written by the test suite) is on its operation's page; a FILE
+//                        that records none, or is missing, exits 77: nothing was checked
 //   [--source DIR] [--gateway FILE] [--jobs N]
 //
 // A generated part stands between the lines "<!-- generated: KEY -->" and
@@ -431,16 +432,21 @@ void checkCoverage(const std::vector<Page>& pages) {
         }
 }
 
+// What --codes exits with when the log records no answered code: nothing was
+// checked, which is no pass (ctest shows the check as skipped).
+constexpr int kNothingChecked = 77;
+
 // Every code the log records as answered by an operation is on its page.
 // A line is "SERVICE OPERATION CODE", optionally followed by the test that
 // met it. Operations the table does not hold (a test's probe of a name that
-// is none) have no page.
-void checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
+// is none) have no page. False when the log, missing or not, records no
+// code: there was nothing to check.
+bool checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
     std::ifstream in(log);
-    if (!in) throw std::runtime_error("cannot read " + log.string());
+    if (!in) return false;
     const CodeUse use = codeUse(pages);
     std::map<std::pair<const Operation*, int>, std::string> missing;  // with the first test that met it
-    int number = 0;
+    int number = 0, answered = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
         const std::vector<std::string> words = splitWords(line);
@@ -453,6 +459,7 @@ void checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
             failure(log.string() + ":" + std::to_string(number) + ": not \"SERVICE OPERATION CODE [TEST]\": " + line);
             continue;
         }
+        ++answered;
         const Operation* op = vl::docs::findOperation(words[0], words[1]);
         if (!op) continue;
         const auto listed = use.find(code);
@@ -463,6 +470,9 @@ void checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
         failure(std::string(pair.first->service) + " " + std::string(pair.first->name) + ": code " +
                 std::to_string(pair.second) + " is answered but not on its page" +
                 (test.empty() ? "" : " (" + test + ")"));
+    if (answered > 0)
+        std::cout << "checked " << answered << " answered codes of " << log.string() << "\n";
+    return answered > 0 || !g_failures.empty();
 }
 
 // --- examples ---
@@ -832,7 +842,12 @@ int main(int argc, char** argv) {
         if (mode == "--examples" || mode == "--record" || mode == "--update")
             examples(pages, gateway, jobs, mode != "--examples",
                      passwordDigests(fs::path(source) / "site" / "default.site"));
-        if (mode == "--codes") checkAnsweredCodes(pages, codesLog);
+        if (mode == "--codes" && !checkAnsweredCodes(pages, codesLog)) {
+            std::cerr << "soa-docs: " << codesLog
+                      << " records no answered code: nothing was checked (the suite's request tests record "
+                         "them; run them with docs_codes, as ctest does)\n";
+            return kNothingChecked;
+        }
         if (mode != "--check" && mode != "--examples" && mode != "--codes")
             for (const Page& page : pages)
                 if (page.changed) {

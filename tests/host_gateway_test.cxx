@@ -1,4 +1,5 @@
 // soa-gateway as a user runs it: exit status, standard output and error.
+#include "support/answered_codes.hxx"
 #include "support/registered_services.hxx"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,24 @@ std::string scratch(const std::string& name) {
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
+// The codes of the replies a run printed count as the suite's: a script's
+// replies each under its "=== SERVICE OPERATION" line, a single request's
+// under the service and operation its arguments name.
+void recordReplies(const std::string& args, const std::string& out) {
+    std::istringstream words(args), lines(out);
+    std::string service, operation;
+    while (words >> service && service == "--site") words >> service;  // and its file
+    if (service.starts_with("--") || !(words >> operation)) operation.clear();
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("=== ")) {
+            std::istringstream named(line.substr(4));
+            named >> service >> operation;
+        } else if (!operation.empty()) {
+            vl::test::recordAnsweredCodes(service, operation, line);
+        }
+    }
+}
+
 GatewayRun gateway(const std::string& args, const std::string& input = "") {
     std::string in = scratch("in.txt"), err = scratch("err.txt");
     std::ofstream(in) << input;
@@ -40,6 +60,7 @@ GatewayRun gateway(const std::string& args, const std::string& input = "") {
     r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
     std::remove(in.c_str());
     std::remove(err.c_str());
+    recordReplies(args, r.out);
     return r;
 }
 

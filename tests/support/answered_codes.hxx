@@ -5,6 +5,7 @@
 // "SERVICE OPERATION CODE TEST" per code and reply, the test named so a
 // failure says where to look. `soa-docs --codes` then checks that every such
 // code is on its operation's page.
+#include "pom/test_seams.hxx"
 #include "soa_common/xml.hxx"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,16 @@ inline void recordAnsweredCodes(const std::string& service, const std::string& o
     const bool written = fd >= 0 && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
     if (fd >= 0) ::close(fd);
     EXPECT_TRUE(written) << "cannot append to " << path;
+}
+
+// The reply `send` gets for one request, its codes recorded unless an
+// injected fault fired while it ran: no client meets that reply.
+template <class Send>
+std::string recordedReply(const std::string& service, const std::string& operation, Send send) {
+    const int faults = vl::platform::FAULT_pending();
+    std::string reply = send();
+    if (vl::platform::FAULT_pending() == faults) recordAnsweredCodes(service, operation, reply);
+    return reply;
 }
 
 }  // namespace vl::test

@@ -48,14 +48,14 @@ protected:
         vl::platform::FAULT_clear();
     }
 
-    // One request through the gateway, as a client sends it. Its codes are
-    // recorded unless an injected fault fired: no client meets that reply.
+    // One request through the gateway, as a client sends it, its codes
+    // recorded.
     static std::string invoke(const std::string& service, const std::string& operation, const std::string& xml) {
-        std::string reply;
-        const int faults = vl::platform::FAULT_pending();
-        EXPECT_TRUE(VlServiceManager::instance().invoke(service, operation, xml, &reply)) << service;
-        if (vl::platform::FAULT_pending() == faults) recordAnsweredCodes(service, operation, reply);
-        return reply;
+        return recordedReply(service, operation, [&] {
+            std::string reply;
+            EXPECT_TRUE(VlServiceManager::instance().invoke(service, operation, xml, &reply)) << service;
+            return reply;
+        });
     }
 
     // A saved folder, not in any other, not locked.
