@@ -852,6 +852,19 @@ TEST_F(ValuesTest, ValidationAndCreationAgreeOnEveryId) {
         {"a no-break space inside", "M6\xC2\xA0IN", "A", "Item", "Valid", "Valid", "", "", 0, ""},
         {"an existing item, a no-break space after", "000100\xC2\xA0", "B", "Item", "Duplicate", "Valid", "000100",
          "", naming, "item_id"},
+        // So are the line and paragraph separators, and what shows as nothing.
+        {"a line separator after", "M6-LS\xE2\x80\xA8", "A", "Item", "Modified", "Valid", "M6-LS", "", naming,
+         "item_id"},
+        {"a paragraph separator before", "\xE2\x80\xA9M6-PS", "A", "Item", "Modified", "Valid", "M6-PS", "", naming,
+         "item_id"},
+        {"a zero-width space after", "M6-ZW\xE2\x80\x8B", "A", "Item", "Modified", "Valid", "M6-ZW", "", naming,
+         "item_id"},
+        {"a word joiner before", "\xE2\x81\xA0M6-WJ", "A", "Item", "Modified", "Valid", "M6-WJ", "", naming,
+         "item_id"},
+        {"a zero-width space after a revision id", "M6-ZW-R", "B\xE2\x80\x8B", "Item", "Valid", "Modified", "",
+         "B", naming, "item_revision_id"},
+        {"invisible characters only", "\xE2\x80\x8B\xE2\x81\xA0\xE2\x80\xA8", "A", "Item", "Invalid", "Valid",
+         "", "", naming, "item_id"},
     };
     auto create = [&](const std::string& itemId, const std::string& revId, const std::string& type) {
         return Parsed(invoke(kService, "createItems",

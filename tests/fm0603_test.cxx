@@ -436,6 +436,8 @@ TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
         {"a dot", {"."}, "file name \".\" names a folder, not a file: its last part is \".\""},
         {"a folder", {"docs/"}, "file name \"docs/\" names a folder, not a file: its last part is empty"},
         {"a file as a folder", {"a.txt/"}, "file name \"a.txt/\" names a folder, not a file: its last part is empty"},
+        {"a blank last part", {"docs/ "}, "file name \"docs/ \" has a blank last part"},
+        {"a Unicode blank last part", {"docs/\u00a0"}, "file name \"docs/\u00a0\" has a blank last part"},
         {"out of its folder", {"../x"}, "file name \"../x\" has a \"..\" part, which leads out of its folder"},
         {"absolute", {"/tmp/manual.txt"}, "file name \"/tmp/manual.txt\" is absolute: it begins with \"/\""},
         {"a control character", {"manual\r.txt"}, "file name \"manual\r.txt\" holds the control character U+000D"},

@@ -251,6 +251,8 @@ int checkFileName(std::string_view name) {
     if (last.empty() || last == ".")
         return fail(ERR_BAD_FILE_NAME, named + " names a folder, not a file: its last part is " +
                                            (last.empty() ? "empty" : "\".\""));
+    // A file "docs/ " would show as the folder, as a blank name shows as nothing.
+    if (trimBlanks(last).empty()) return fail(ERR_BAD_FILE_NAME, named + " has a blank last part");
     return 0;
 }
 

@@ -8,8 +8,9 @@ namespace vl::platform {
 
 // The byte length of the blank the UTF-8 text holds at `at`, 0 when none:
 // the space, the Unicode space separators (U+00A0, U+1680, U+2000-U+200A,
-// U+202F, U+205F, U+3000) and U+FEFF. The tab is a control character, not
-// a blank.
+// U+202F, U+205F, U+3000), the line and paragraph separators (U+2028,
+// U+2029) and what shows as nothing (U+200B, U+2060, U+FEFF). The tab is a
+// control character, not a blank.
 inline std::size_t blankAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) {
         return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
@@ -18,9 +19,11 @@ inline std::size_t blankAt(std::string_view text, std::size_t at) {
     if (byte(0) == 0xc2 && byte(1) == 0xa0) return 2;
     const unsigned int three = byte(0) << 16 | byte(1) << 8 | byte(2);
     const bool blank = three == 0xe19a80                          // U+1680
-                       || (three >= 0xe28080 && three <= 0xe2808a)  // U+2000-U+200A
+                       || (three >= 0xe28080 && three <= 0xe2808b)  // U+2000-U+200B
+                       || three == 0xe280a8 || three == 0xe280a9    // U+2028, U+2029
                        || three == 0xe280af                         // U+202F
                        || three == 0xe2819f                         // U+205F
+                       || three == 0xe281a0                         // U+2060
                        || three == 0xe38080                         // U+3000
                        || three == 0xefbbbf;                        // U+FEFF
     return blank ? 3 : 0;

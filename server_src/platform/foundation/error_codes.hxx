@@ -400,9 +400,10 @@ inline constexpr ErrorText kErrorTexts[] = {
      "Clients save a file under the name it was committed with, so the name must name a file inside the folder it "
      "is saved to. The message names the file name and what is wrong: empty or blank, longer than 256 bytes, a "
      "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`), a "
-     "`..` part, or a last part that is empty or `.` (`docs/`, `.`: a folder). Directory parts (`docs/notes.txt`) "
-     "are allowed. The same rule and code answer every call that writes a file's name (getDatasetWriteTickets, "
-     "setProperties and setDisplayProperties of `original_file_name`). Send another name."},
+     "`..` part, or a last part that is empty or `.` (`docs/`, `.`: a folder) or blank (`docs/ `). Directory parts "
+     "(`docs/notes.txt`) are allowed. The same rule and code answer every call that writes a file's name "
+     "(getDatasetWriteTickets, setProperties and setDisplayProperties of `original_file_name`). Send another "
+     "name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
