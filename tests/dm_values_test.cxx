@@ -645,26 +645,62 @@ TEST_F(LogicalListTest, AnExhaustiveLogicalListMatchesByMeaning) {
     EXPECT_NE(error.find("\"tRuE\" is not a logical value"), std::string::npos) << error;
 }
 
-// A dataset's description meets the limit every other create and set meets:
-// 240 bytes are stored, 241 refused under the client id with nothing made.
-TEST_F(ValuesTest, DatasetDescriptionMeetsTheLimit) {
-    for (const std::size_t length : {240u, 241u}) {
-        SCOPED_TRACE(length);
-        const std::string description(length, 'd');
-        const long before = P::STORE_object_count();
-        Parsed r(invoke(kService, "createDatasets",
-                        "<CreateDatasetsInput><input clientId=\"d\" name=\"Described\" type=\"Text\" description=\"" +
-                            description + "\"/></CreateDatasetsInput>"));
-        if (length == 240) {
-            ASSERT_TRUE(r.errors().empty()) << r.text;
-            ASSERT_EQ(r.outputs().size(), 1u) << r.text;
-            EXPECT_EQ(readBack(Parsed::outRef(*r.outputs()[0], "dataset"), "object_desc"),
-                      std::vector<std::string>{description});
-        } else {
-            expectRefused(r, "d", P::ERR_STRING_TOO_LONG, "object_desc");
+// A description meets the limit every other create and set meets, where a
+// dataset or a form is made and where a form's is updated: 240 bytes are
+// stored, 241 refused under the client id with nothing made, or under the
+// form with nothing changed.
+TEST_F(ValuesTest, DescriptionsOfDatasetsAndFormsMeetTheLimit) {
+    const struct {
+        const char* what;
+        const char* service;
+        const char* operation;
+        const char* made;  // the output's field naming what was made; null: an update of heldForm()
+        std::function<std::string(const std::string& description, const std::string& form)> request;
+    } paths[] = {
+        {"a new dataset", kService, "createDatasets", "dataset",
+         [](const std::string& description, const std::string&) {
+             return "<CreateDatasetsInput><input clientId=\"d\" name=\"Described\" type=\"Text\" description=\"" +
+                    description + "\"/></CreateDatasetsInput>";
+         }},
+        {"a new form", kService0701, "createOrUpdateForms", "form",
+         [](const std::string& description, const std::string&) {
+             return "<CreateOrUpdateFormsInput><info clientId=\"d\" saveDB=\"true\" name=\"Described\" "
+                    "formType=\"ItemMaster\" description=\"" +
+                    description + "\"/></CreateOrUpdateFormsInput>";
+         }},
+        {"a form's update", kService0701, "createOrUpdateForms", nullptr,
+         [](const std::string& description, const std::string& form) {
+             return "<CreateOrUpdateFormsInput><info clientId=\"d\" saveDB=\"true\">" + refUid("formObject", form) +
+                    "<attributesMap key=\"object_desc\"><value value=\"" + description +
+                    "\"/></attributesMap></info></CreateOrUpdateFormsInput>";
+         }},
+    };
+    for (const auto& path : paths) {
+        for (const std::size_t length : {240u, 241u}) {
+            SCOPED_TRACE(std::string(path.what) + ", " + std::to_string(length) + " bytes");
+            P::SITE_reset();
+            const std::string description(length, 'd');
+            const std::string held = path.made ? "" : uidOf(heldForm());
+            const std::vector<std::string> kept = path.made ? std::vector<std::string>{} : readBack(held, "object_desc");
+            const long before = P::STORE_object_count();
+            Parsed r(invoke(path.service, path.operation, path.request(description, held)));
+            if (length == 240) {
+                ASSERT_TRUE(r.errors().empty()) << r.text;
+                std::string written = held;
+                if (path.made) {
+                    ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+                    written = Parsed::outRef(*r.outputs()[0], path.made);
+                }
+                EXPECT_EQ(readBack(written, "object_desc"), std::vector<std::string>{description});
+                continue;
+            }
+            expectRefused(r, path.made ? "d" : held, P::ERR_STRING_TOO_LONG, "object_desc");
             EXPECT_TRUE(r.outputs().empty()) << r.text;
             EXPECT_TRUE(r.list("createdObj").empty()) << r.text;
             EXPECT_EQ(P::STORE_object_count(), before);
+            if (!path.made) {
+                EXPECT_EQ(readBack(held, "object_desc"), kept);
+            }
         }
     }
 }

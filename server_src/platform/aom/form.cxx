@@ -25,8 +25,8 @@ int createForm(const std::string& formType, const std::string& name, const std::
     if (form) *form = 0;
     const TypeDef* t = typeNamed(formType);
     if (!t || !t->cls->isA("Form")) return fail(ERR_NOT_A_FORM_TYPE, formType);
-    PropertyDescriptor* dn = descriptorOfType(t->tag, "object_name");
-    if (int rc = checkMaxLength(dn, name)) return rc;
+    if (int rc = checkMaxLength(descriptorOfType(t->tag, "object_name"), name)) return rc;
+    if (int rc = checkMaxLength(descriptorOfType(t->tag, "object_desc"), description)) return rc;
     Object& f = create(t->cls, t->tag);
     initValue(f, "object_name", std::vector<std::string>{name});
     if (!description.empty()) initValue(f, "object_desc", std::vector<std::string>{description});
