@@ -2,13 +2,16 @@
 // second request: the object by its object_string and uid, what still refers
 // to it by its class, name and the property through which it refers, an
 // access refusal the object whose change was refused, a missing revision its
-// item and itself.
+// item and itself, a uid or text that names nothing as it was sent, a
+// preference refused the level, a missing property the type it is missing
+// from.
 #include "dm0603_ops_support.hxx"
 #include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
 #include "aom/grm.hxx"
 #include "foundation/error_codes.hxx"
+#include "sa/sa.hxx"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +136,71 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                           relationship("CreateRelationsInput", primary, itemWithId("DOC-0001"), "Reference"),
                           {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
          }},
-        {"two missing revisions", nullptr, P::ERR_REVISION_ID_NOT_FOUND,
+        // Each argument quoted as sent: an empty id, and one holding ", ",
+        // read as what they are.
+        {"missing revisions", nullptr, P::ERR_REVISION_ID_NOT_FOUND,
          [] {
              return Asked{"Core-2007-01-DataManagement", "getItemFromId",
                           "<GetItemFromIdInput><info itemId=\"BRK-0200\"><revId value=\"B\"/><revId value=\"C\"/>"
-                          "<revId value=\"A\"/><revId value=\"D\"/></info></GetItemFromIdInput>",
-                          {"BRK-0200, C", "BRK-0200, D"}};
+                          "<revId value=\"A\"/><revId value=\"\"/><revId value=\"C, D\"/></info>"
+                          "</GetItemFromIdInput>",
+                          {"\"BRK-0200\", \"C\"", "\"BRK-0200\", \"\"", "\"BRK-0200\", \"C, D\""}};
+         }},
+        // A retry of a deletion: what is gone already is told from what
+        // never was by the uid sent.
+        {"objects deleted already, and an empty uid", nullptr, P::ERR_INVALID_TAG,
+         [] {
+             const tag_t gone = newObject("WolfObject", "gone");
+             const std::string uid = uidOf(gone);
+             EXPECT_EQ(AOM_delete(gone), 0);
+             return Asked{kService, "deleteObjects",
+                          "<DeleteObjectsInput>" + refUid("object", uid) + refUid("object", "") +
+                              refUid("object", "NoSuchUid01") + "</DeleteObjectsInput>",
+                          {"invalid tag: \"" + uid + "\"", "invalid tag: \"\"", "invalid tag: \"NoSuchUid01\""}};
+         }},
+        {"a revision that relations refer to", nullptr, P::ERR_REFERENCED_BY_NON_FOLDER,
+         [] {
+             const tag_t revision = latestRevisionOf("000100");
+             return Asked{kService, "deleteObjects", deleteObject(revision),
+                          {"the object is referenced by more than folders: " + label(revision, "000100/A;1-Widget")}};
+         }},
+        // The administrator, in a group that administers nothing.
+        {"preferences of the group and the role", "admin", P::ERR_PREF_ACCESS,
+         [] {
+             return Asked{"Core-2006-03-Session", "setPreferences",
+                          "<SetPreferencesInput><setting prefScope=\"group\" prefName=\"Team_Color\">"
+                          "<prefValue value=\"red\"/></setting><setting prefScope=\"role\" prefName=\"Team_Color\">"
+                          "<prefValue value=\"blue\"/></setting></SetPreferencesInput>",
+                          {"Team_Color: only an administration group writes the group level",
+                           "Team_Color: only an administration group writes the role level"}};
+         }},
+        // The form is rolled back with its input: its uid would name nothing.
+        {"a form attribute the form type lacks", nullptr, P::ERR_NO_SUCH_ATTRIBUTE,
+         [] {
+             return Asked{kService, "createItems",
+                          "<CreateItemsInput><propertie clientId=\"c\" itemId=\"T-1\" revId=\"A\">"
+                          "<extendedAttribute objectType=\"ItemMaster\"><attribute key=\"nosuch\" value=\"x\"/>"
+                          "</extendedAttribute></propertie></CreateItemsInput>",
+                          {"nosuch of ItemMaster"}};
+         }},
+        {"a reviewer that names no user", nullptr, P::ERR_INVALID_TAG,
+         [] {
+             return Asked{kService, "createItems",
+                          "<CreateItemsInput><propertie clientId=\"c\" itemId=\"T-1\" revId=\"A\">"
+                          "<extendedAttribute objectType=\"ItemRevisionMaster\">"
+                          "<attribute key=\"reviewer\" value=\"nobody\"/></extendedAttribute></propertie>"
+                          "</CreateItemsInput>",
+                          {"reviewer: no object \"nobody\""}};
+         }},
+        {"a group given a new owner", nullptr, P::ERR_WRONG_CLASS,
+         [] {
+             tag_t alice = 0, engineering = 0;
+             EXPECT_EQ(SA_find_user("alice", &alice), 0);
+             EXPECT_EQ(SA_find_group("engineering", &engineering), 0);
+             return Asked{kService, "changeOwnership",
+                          "<ChangeOwnershipInput><input>" + ref("object", engineering) + ref("owner", alice) +
+                              ref("group", engineering) + "</input></ChangeOwnershipInput>",
+                          {"not an object with an owner: " + uidOf(engineering)}};
          }},
     };
     for (const Case& c : cases) {

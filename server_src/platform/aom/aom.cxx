@@ -35,11 +35,17 @@ using namespace vl::platform::propdesc;
 
 namespace {
 
-// The object and the descriptor of one of its properties.
+// The object and the descriptor of one of its properties. A missing one is
+// named with the object's type, which it is missing from: the object may be
+// one a roll-back is about to take back.
 int property(tag_t object, const char* name, Object** o, PropertyDescriptor** d) {
     if (int rc = need(object, o)) return rc;
     *d = name ? descriptorOf(**o, name) : nullptr;
-    if (!*d) return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(name ? name : "") + " of " + (*o)->uid);
+    if (!*d) {
+        const TypeDef* type = typeDef((*o)->type);
+        const std::string& of = type ? type->name : (*o)->cls->name;
+        return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(name ? name : "") + " of " + of);
+    }
     return 0;
 }
 

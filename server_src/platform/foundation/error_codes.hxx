@@ -149,7 +149,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "check-in, or pick an object the user owns."},
     {ERR_INVALID_TAG, "invalid tag",
      "A uid names no object the operation can use: it is empty, unknown, deleted, or of the wrong kind for its "
-     "place. Send the uid of a live object of the kind asked for, as a reply gave it."},
+     "place. Where the error has no key, its message quotes the uid as sent (deleteObjects of an object deleted "
+     "already: `invalid tag: \"QAbc...\"`). Send the uid of a live object of the kind asked for, as a reply gave "
+     "it."},
     {ERR_EMPTY_NAME, "a name is required",
      "A new object was asked for without a name. Give it a name."},
     {ERR_RELATE_TO_CONTAINER, "the object could not be related to its container",
@@ -174,8 +176,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "No item has the identifier asked for (identifiers compare exactly). Check the identifier, or find items "
      "another way."},
     {ERR_REVISION_ID_NOT_FOUND, "the item has no revision of that identifier",
-     "The item exists but has no revision of that identifier (the message names the item and the revision). Ask "
-     "without revision identifiers to get its revisions."},
+     "The item exists but has no revision of that identifier (the message quotes the item and the revision "
+     "identifiers as sent: `\"BRK-0200\", \"C\"`). Ask without revision identifiers to get its revisions."},
     {ERR_LOGIN_WRONG_USER, "the session's user is not the user asked for",
      "The user id asked for is not the session's exactly: login finds a user whatever the letter case, then the id "
      "must be written as the site writes it (`user_id`); loginSSO finds another user's session. Log in again with "
@@ -209,8 +211,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_DATASET_NAME_OR_TYPE_EMPTY, "a dataset needs a name and a type",
      "A dataset input has an empty name or type. Give both."},
     {ERR_REFERENCED_BY_NON_FOLDER, "the object is referenced by more than folders",
-     "The object is still referred to by something other than a folder, so it is not deleted. Delete those "
-     "relations or references first (whereReferenced lists them)."},
+     "The object the message names is still referred to by something other than a folder, so it is not deleted. "
+     "Delete those relations or references first (whereReferenced lists them)."},
     {ERR_EMPTY_REVISION_ID, "a revision identifier is required",
      "A revise entry has no new revision identifier. Give one, for example from generateRevisionIds."},
     {ERR_EMPTY_FORM_PROPERTY, "a form property needs a name and a value",
@@ -274,11 +276,12 @@ inline constexpr ErrorText kErrorTexts[] = {
      "A uid names no live object (unknown, or deleted). Use uids from recent replies; a deleted object's uid never "
      "names an object again."},
     {ERR_WRONG_CLASS, "object is not of the expected class",
-     "The object is of another class than the place allows (a dataset where a folder is needed, for one). Send an "
-     "object of the right class."},
+     "The object is of another class than the place allows (a dataset where a folder is needed, for one; a user "
+     "or group, which has no owner, given a new owner). The message says what was expected and names the object. "
+     "Send an object of the right class."},
     {ERR_NO_SUCH_ATTRIBUTE, "no such attribute or property",
-     "The object's type has no property of that name (names compare exactly). Take names from the object model or "
-     "the type service."},
+     "The object's type has no property of that name (names compare exactly); the message names the property "
+     "and the type. Take names from the object model or the type service."},
     {ERR_BAD_VALUE, "value does not fit the property",
      "A value does not convert to the property's type (the message names the text and why): a number must be the "
      "whole text and in range (\"12abc\", \"1e999\" are refused), a logical one of 1, true, True, TRUE, yes, Yes, "
@@ -363,8 +366,8 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_PREF_NOT_FOUND, "no such preference",
      "No preference has that name in the scope searched. Check the name, or search the scope \"all\"."},
     {ERR_PREF_ACCESS, "preference may not be written at that level",
-     "Only an administration group's member writes a preference at that level. Write it at the user level, or log "
-     "in to an administration group."},
+     "Only an administration group's member writes a preference at the level the message names (site, group or "
+     "role). Write it at the user level, or log in to an administration group."},
     {ERR_NOT_PRIVILEGED, "needs an administration group",
      "The call needs a session in an administration group. Log in to one."},
     {ERR_NO_SUCH_TOOL, "no such tool",

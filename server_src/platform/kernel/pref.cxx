@@ -66,26 +66,30 @@ int write(const char* name, const Values* values) {
     if (!se.loggedIn) return fail(ERR_NOT_LOGGED_IN);
     Preferences::ByOwner Preferences::*level = nullptr;
     tag_t who = 0;
+    const char* levelName = "site";  // as the scope is named
     switch (se.scope) {
     case OSTRA_preference_all_preferences:
     case OSTRA_preference_user_preference:
         level = &Preferences::user;
         who = se.user;
+        levelName = "user";
         break;
     case OSTRA_preference_role_preference:
         level = &Preferences::role;
         who = se.role;
+        levelName = "role";
         break;
     case OSTRA_preference_group_preference:
         level = &Preferences::group;
         who = se.group;
+        levelName = "group";
         break;
     case OSTRA_preference_site_preference:
         break;
     }
-    if (se.scope != OSTRA_preference_all_preferences && se.scope != OSTRA_preference_user_preference &&
-        !privileged())
-        return fail(ERR_PREF_ACCESS, std::string(name) + ": only an administration group writes that level");
+    if (level != &Preferences::user && !privileged())
+        return fail(ERR_PREF_ACCESS,
+                    std::string(name) + ": only an administration group writes the " + levelName + " level");
     std::string key = name;
     if (!level) {
         auto old = p.site.find(key);

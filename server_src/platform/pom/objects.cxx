@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace vl::platform::store {
 
@@ -72,6 +73,15 @@ int need(tag_t tag, Object** out) {
     return 0;
 }
 
+namespace {
+// What a refusal calls an object of the class: the object model's words where
+// the class is one no client names.
+std::string kindOf(std::string_view className) {
+    if (className == "POM_application_object") return "an object with an owner";
+    return "a " + std::string(className);
+}
+}  // namespace
+
 int need(tag_t tag, const char* className, Object** out) {
     Object* o = nullptr;
     if (int rc = need(tag, &o)) {
@@ -80,7 +90,7 @@ int need(tag_t tag, const char* className, Object** out) {
     }
     if (!o->cls->isA(className)) {
         if (out) *out = nullptr;
-        return fail(ERR_WRONG_CLASS, std::string("not a ") + className + ": " + o->uid);
+        return fail(ERR_WRONG_CLASS, "not " + kindOf(className) + ": " + o->uid);
     }
     if (out) *out = o;
     return 0;

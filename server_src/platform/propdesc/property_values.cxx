@@ -126,6 +126,16 @@ std::string displayText(const Value& v, PROP_value_type_e type) {
     return out;
 }
 
+namespace {
+// A reference to no live object, named as the request gave it: the uid
+// (quoted, so that an empty or blank one reads plainly), or only the
+// property for a tag no uid ever named.
+int failNoObject(const PropertyDescriptor& d, const std::string& uid) {
+    if (uid.empty()) return fail(ERR_INVALID_TAG, d.m_name);
+    return fail(ERR_INVALID_TAG, d.m_name + ": no object \"" + uid + "\"");
+}
+}  // namespace
+
 int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& texts, Value* out) {
     auto bad = [&](const std::string& t, const char* why = nullptr) {
         return fail(ERR_BAD_VALUE, d.m_name + ": \"" + t + "\"" + (why ? std::string(" ") + why : ""));
@@ -200,7 +210,7 @@ int parseTexts(const PropertyDescriptor& d, const std::vector<std::string>& text
                     continue;
                 }
                 tag_t x = vl::platform::uidToTag(t);
-                if (!find(x)) return fail(ERR_INVALID_TAG, d.m_name + ": no object " + t);
+                if (!find(x)) return failNoObject(d, t);
                 v.push_back(x);
             }
             *out = v;
@@ -337,7 +347,7 @@ int checkTags(const Object& o, const PropertyDescriptor& d, std::span<const tag_
     for (const tag_t e : looked) {
         if (!e) continue;
         const Object* target = find(e);
-        if (!target) return fail(ERR_INVALID_TAG, d.m_name);
+        if (!target) return failNoObject(d, vl::platform::tagToUid(e));
         if (d.m_valueType == PROP_typed_reference && !d.m_refClass.empty() && !target->cls->isA(d.m_refClass))
             return failReferenceClass(d.m_name, d.m_refClass, *target);
     }

@@ -11,6 +11,7 @@
 #include "foundation/ifail.hxx"
 #include "pom/pom.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "soa_services/core/code/datamanagement_util.hxx"
 #include "soa_services/core/code/input_markpoint.hxx"
 
 #include <algorithm>
@@ -303,7 +304,7 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
     ServiceData data;
     for (const Tag& object : objects) {
         if (object.isNull() || Tag::isValid(object) != 0) {
-            ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+            DataManagementUtil::storeInvalidTag(object);
             data.addErrorStack();
             continue;
         }
@@ -326,7 +327,7 @@ ServiceData DataManagementImpl::deleteObjects(std::vector<Tag>& objects) {
             scoped_smptr<char*> relations;
             status = WSOM_where_referenced(object, 1, &count, &levels, &referencers, &relations);
             if (!onlyFoldersRefer(referencers.get(), count)) {
-                ERROR_store(3, vl::platform::ERR_REFERENCED_BY_NON_FOLDER);
+                ERROR_store_about(3, vl::platform::ERR_REFERENCED_BY_NON_FOLDER, vl::platform::POM_label_of(object));
                 data.addErrorStack();
                 continue;
             }

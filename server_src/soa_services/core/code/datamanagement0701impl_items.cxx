@@ -33,7 +33,9 @@ DataManagement::GetItemFromIdResponse DataManagementImpl::getItemFromId(const st
                     tag_t revision = 0;
                     status = ITEM_find_revision(item, revId.c_str(), &revision);
                     if (revision == 0) {
-                        ERROR_store(3, vl::platform::ERR_REVISION_ID_NOT_FOUND, info.itemId.c_str(), revId.c_str());
+                        // Quoted as sent: an empty id, or one holding ", ", reads plainly.
+                        const std::string item = "\"" + info.itemId + "\"", missing = "\"" + revId + "\"";
+                        ERROR_store(3, vl::platform::ERR_REVISION_ID_NOT_FOUND, item.c_str(), missing.c_str());
                         response.serviceData.addErrorStack(info.itemId);
                         continue;
                     }

@@ -166,9 +166,14 @@ void DataManagementUtil::checkValidAndLoaded(const Tag& object, int notLoadedCod
     PomResultStatus status;
     bool valid = false;
     status = POM_is_tag_valid(object, &valid);
-    if (!valid) status = ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+    if (!valid) status = storeInvalidTag(object);
     POMObject* loaded = nullptr;
     if (object.object(&loaded) != status_t::OK) status = ERROR_store(3, notLoadedCode);
+}
+
+int DataManagementUtil::storeInvalidTag(const Tag& object) {
+    return ERROR_store_about(3, vl::platform::ERR_INVALID_TAG,
+                             "\"" + Velmora::Soa::Internal::Server::Utils::tagToUid(object) + "\"");
 }
 
 }  // namespace Velmora::Soa::Core

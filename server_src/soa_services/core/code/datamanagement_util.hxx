@@ -1,7 +1,7 @@
 #pragma once
 // The typed property setter: sets one property of one object from strings,
 // converted after the property's value type; and the check that an object
-// may be read at all.
+// may be read at all, with the refusal of one that cannot.
 #include "tag/tag.hxx"
 
 #include <string>
@@ -28,6 +28,11 @@ public:
     // Throws IFail, with its error stored, unless the tag is valid and its
     // object loads; `notLoadedCode` is the code stored when it does not load.
     static void checkValidAndLoaded(const Tag& object, int notLoadedCode);
+
+    // Stores 7007 for an input object that names no live object, naming the
+    // uid as the request sent it (quoted: an empty one reads plainly), so
+    // that a refusal without a key says which input it is; returns the code.
+    static int storeInvalidTag(const Tag& object);
 };
 
 }  // namespace Velmora::Soa::Core
