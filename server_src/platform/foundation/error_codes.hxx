@@ -331,7 +331,9 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_READ_ONLY_OBJECT, "object is read-only",
      "The object is read-only: nobody may change, lock, delete or give it away. Choose another object."},
     {ERR_REQUIRED_VALUE, "a required property has no value",
-     "A required property would be left without a value on save. Give it a value."},
+     "A required property would be left without a value on save. Give it a value. A deep copy (revise, "
+     "saveAsNewItem) cannot copy an item, whose id stays its own: the message names it; take it out of the "
+     "relation the site copies, or relate it by one the site references."},
     {ERR_NOT_IN_LOV, "value is not in the property's list of values",
      "The value is not one of the property's exhaustive list of values. Send one of its values (getAttachedLOVs "
      "names the list; its `lov_values` hold them)."},
