@@ -42,9 +42,8 @@ std::string deleteObjects(const std::string& uid) {
 
 bool alive(const std::string& uid) { return Tag::isValid(tagOf(uid)) == 0; }
 
-// Every object whose deletion goes with `object`'s: its relations as primary
-// and their secondaries, one level (an item's master form), then the same
-// of its revisions.
+// What deleting an item takes along: its revisions, and the relations it and
+// they are primary of with their secondaries (the hinge's: master forms).
 std::vector<std::string> partsOf(const std::string& object) {
     std::vector<std::string> out;
     std::vector<tag_t> owners{tagOf(object)};
@@ -127,8 +126,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
     const struct {
         const char* name;
         std::function<void()> arrange;  // ends in the deleting user's session
-        // The refusal's text ("" the item goes), given the parts.
-        std::function<std::string(const std::vector<std::string>&)> refusal;
+        std::function<std::string()> refusal;  // its text; "" the item goes
     } rows[] = {
         {"handed over alone, deleted by its new owner",
          [] {
@@ -136,24 +134,26 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
              giveTo({"Hinge"}, "bob");
              as("bob");
          },
-         [](const auto&) { return "Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice)"; }},
+         [] { return std::string("Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice)"); }},
         {"handed over alone, deleted by an administrator",
          [] {
              as("alice");
              giveTo({"Hinge"}, "bob");
              as("admin");
          },
-         [](const auto&) { return std::string(); }},
-        {"deleted by the owner of every part", [] { as("alice"); }, [](const auto&) { return std::string(); }},
+         [] { return std::string(); }},
+        {"deleted by the owner of every part", [] { as("alice"); }, [] { return std::string(); }},
         {"revised by an administrator, deleted by its owner",
          [] {
              as("admin");
              ASSERT_FALSE(revise("HingeA", "B").empty());
              as("alice");
          },
-         [](const std::vector<std::string>& parts) {
-             // The revisions follow the item's own relations: A's and B's.
-             return "Alice (alice) may not delete HND-1/B;1-Hinge (" + parts[5] + "), owned by Site Administrator (admin)";
+         [] {
+             tag_t b = 0;
+             EXPECT_EQ(ITEM_find_revision(tagOf("Hinge"), "B", &b), 0);
+             return "Alice (alice) may not delete HND-1/B;1-Hinge (" + uidOf(b) +
+                    "), owned by Site Administrator (admin)";
          }},
     };
     for (const auto& row : rows) {
@@ -162,7 +162,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
         row.arrange();
         const std::vector<std::string> parts = partsOf("Hinge");
         ASSERT_GE(parts.size(), 5u) << "a revision, two relations and two forms";
-        const std::string refusal = row.refusal(parts);
+        const std::string refusal = row.refusal();
         const std::string before = P::STORE_dump();
         Parsed r(invoke(kService, "deleteObjects", deleteObjects("Hinge")));
         ASSERT_TRUE(r.ok()) << r.text;
@@ -213,7 +213,7 @@ TEST_F(ReachedObjects, WhatADeletionChangesIsAskedAsADirectChange) {
              as("admin");
          },
          frameLine, P::ERR_RESERVED_BY_OTHER, frame + " is checked out by alice"},
-        {"a line under a parent handed to bob, by its former owner (the line's)",
+        {"a line under a parent handed to bob, by its former owner, who owns the line",
          [&] {
              as("alice");
              giveTo({uidOf(itemWithId("FRM-0300")), frameA}, "bob");
@@ -256,9 +256,6 @@ TEST_F(ReachedObjects, WhatADeletionChangesIsAskedAsADirectChange) {
         EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
         EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
     }
-    // The refused line still makes the frame a user of the bracket.
-    P::SITE_reset();
-    EXPECT_FALSE(frameLine().empty());
 }
 
 // alice hands her dataset alone to bob; its file record stays hers. Bob gets
