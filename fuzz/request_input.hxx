@@ -1,10 +1,11 @@
 #pragma once
 // One input of the request fuzzer, run and checked: its first line names the
 // service and the operation, the rest is the request document. The reply must
-// be well-formed, and the request must leave no lock held, no markpoint
-// placed and no platform block unfreed. Afterwards the store is reset to its
-// fixture, so each input finds the store the last one found. A header, so
-// that the suite shows what the fuzz target refuses without libFuzzer.
+// be well-formed, and the request must leave no lock held, no unsaved change,
+// no markpoint placed and no platform block unfreed. Afterwards the store is
+// reset to its fixture, so each input finds the store the last one found. A
+// header, so that the suite shows what the fuzz target refuses without
+// libFuzzer.
 #include "gateway/vl_service_manager.hxx"
 #include "pom/test_seams.hxx"
 #include "sm/sm.hxx"
@@ -41,6 +42,8 @@ inline InputFault runRequestInput(std::string_view input) {
             fault.what = "reply is not well-formed: " + e.getMessage();
         }
         if (!fault && !vl::platform::LOCKS_held().empty()) fault.what = "a lock is left held";
+        // Each input starts from the fixture, which holds none.
+        if (!fault && !vl::platform::UNSAVED_changes().empty()) fault.what = "an unsaved change is left";
         // The reset drops it, but an input must not rely on that.
         if (!fault && !vl::platform::MARKPOINTS_placed().empty()) fault.what = "a markpoint is left placed";
         if (!fault && vl::platform::SM_outstanding_blocks() != blocks) fault.what = "a platform block is left unfreed";

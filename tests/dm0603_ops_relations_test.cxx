@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using namespace dm0603;
@@ -269,7 +272,14 @@ TEST_F(Dm0603OpsRelationChoice, NullSecondaryAsksOnlySingleTypePreferencesOfTheP
 
 // --- the reference-property path ---
 
-class Dm0603OpsReferenceProperty : public vl::test::ServiceTest {};
+class Dm0603OpsReferenceProperty : public vl::test::ServiceTest {
+protected:
+    // A test user's session (each password is the user's id with "-pw").
+    static void loginAs(const std::string& user) {
+        vl::test::Reply reply(invoke("Core-2006-03-Session", "login", loginXml(user, user + "-pw")));
+        ASSERT_EQ(reply.root->name(), "LoginResponse") << user;
+    }
+};
 
 TEST_F(Dm0603OpsReferenceProperty, ArrayPropertyGetsTheSecondaryAppendedInOrder) {
     const unsigned int folder = newFolder("f");
@@ -291,21 +301,78 @@ TEST_F(Dm0603OpsReferenceProperty, ArrayPropertyGetsTheSecondaryAppendedInOrder)
     EXPECT_EQ(contentsOf(folder).size(), 3u);
 }
 
-TEST_F(Dm0603OpsReferenceProperty, SingleValuedPropertyIsSetToTheSecondary) {
+TEST_F(Dm0603OpsReferenceProperty, SingleValuedPropertyIsSetToTheSecondaryAndSaved) {
     tag_t form = 0, user = 0;
     ASSERT_EQ(FORM_create("f", "", "ItemRevisionMaster", &form), 0);
     ASSERT_EQ(AOM_save(form), 0);
+    ASSERT_EQ(AOM_refresh(form, 0), 0);
     ASSERT_EQ(SSS_current_user(&user), 0);
 
     Parsed r(invoke(kService, "createRelations", createRelations({relationship("c", "reviewer", form, user)})));
     ASSERT_EQ(r.outputs().size(), 1u) << r.text;
     EXPECT_TRUE(r.errors().empty()) << r.text;
+    // Saved, not just changed: a refresh keeps it.
+    ASSERT_EQ(AOM_refresh(form, 0), 0);
     tag_t reviewer = 0;
     ASSERT_EQ(AOM_ask_value_tag(form, "reviewer", &reviewer), 0);
     EXPECT_EQ(reviewer, user);
-    // The caller saves a single-valued change itself.
-    ASSERT_EQ(AOM_save(form), 0);
-    ASSERT_EQ(AOM_refresh(form, 0), 0);
+}
+
+// Alice sets her item's unit through createRelations; then bob, who may not
+// change the item, makes a call that releases it. What the reply said was
+// done stays done.
+TEST_F(Dm0603OpsReferenceProperty, SingleValuedReferenceOutlivesAnotherUsersRelease) {
+    struct Case {
+        const char* name;
+        const char* service;
+        const char* operation;
+        std::function<std::string(tag_t item, tag_t revision)> request;
+        int code;  // the refusal bob's call answers, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {"a refreshObjects", "Core-2007-01-DataManagement", "refreshObjects",
+         [](tag_t item, tag_t) { return "<RefreshObjectsInput>" + ref("object", item) + "</RefreshObjectsInput>"; },
+         0},
+        {"a refused setProperties", "Core-2007-01-DataManagement", "setProperties",
+         [](tag_t item, tag_t) {
+             return "<SetPropertiesInput>" + ref("object", item) +
+                    "<attribute key=\"object_desc\"><value><stringVec value=\"bob's\"/></value></attribute>"
+                    "</SetPropertiesInput>";
+         },
+         vl::platform::ERR_SET_PROPERTY_FAILED},
+        {"a saveAsNewItem that fails on it as a folder", "Core-2007-01-DataManagement", "saveAsNewItem",
+         [](tag_t item, tag_t revision) {
+             return "<SaveAsNewItemInput><info clientId=\"c\" itemId=\"SA-0200\" revId=\"A\" name=\"\" "
+                    "description=\"\">" +
+                    ref("itemRevision", revision) + ref("folder", item) + "</info></SaveAsNewItemInput>";
+         },
+         vl::platform::ERR_WRONG_CLASS},
+    };
+    tag_t kg = 0;
+    ASSERT_EQ(UOM_find_by_name("kg", &kg), 0);
+    ASSERT_NE(kg, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vl::platform::SITE_reset();
+        const tag_t item = itemWithId("000100"), revision = latestRevisionOf("000100");
+        loginAs("alice");
+        Parsed set(invoke(kService, "createRelations", createRelations({relationship("c", "uom_tag", item, kg)})));
+        ASSERT_TRUE(set.errors().empty()) << set.text;
+
+        loginAs("bob");
+        Parsed r(invoke(c.service, c.operation, c.request(item, revision)));
+        ASSERT_TRUE(r.ok()) << r.text;
+        std::vector<int> codes;
+        for (const PartialError& e : r.errors()) codes.insert(codes.end(), e.codes.begin(), e.codes.end());
+        if (c.code)
+            EXPECT_NE(std::find(codes.begin(), codes.end(), c.code), codes.end()) << r.text;
+        else
+            EXPECT_TRUE(codes.empty()) << r.text;
+
+        tag_t unit = 0;
+        ASSERT_EQ(AOM_ask_value_tag(item, "uom_tag", &unit), 0);
+        EXPECT_EQ(unit, kg) << "alice's unit is kept";
+    }
 }
 
 TEST_F(Dm0603OpsReferenceProperty, ReadOnlyPropertyIsChangedAndReadOnlyAgain) {
@@ -345,19 +412,37 @@ TEST_F(Dm0603OpsReferenceProperty, NullOrInvalidSecondaryIsRefused) {
     }
 }
 
-TEST_F(Dm0603OpsReferenceProperty, FailureOnTheArrayPathReleasesThePrimary) {
-    const std::vector<const char*> failing = {"AOM_set_value_tags", "AOM_save"};
-    for (const char* call : failing) {
-        SCOPED_TRACE(call);
-        const unsigned int folder = newFolder("f"), inner = newFolder("inner");
-        vl::platform::FAULT_inject(call, vl::platform::ERR_INJECTED);
-        Parsed r(invoke(kService, "createRelations", createRelations({relationship("c", "contents", folder, inner)})));
+// A write or save that fails leaves the primary as it was and released, on
+// either path.
+TEST_F(Dm0603OpsReferenceProperty, FailureReleasesThePrimaryUnchanged) {
+    struct Case {
+        const char* property;
+        const char* call;
+    };
+    const std::vector<Case> cases = {
+        {"contents", "AOM_set_value_tags"}, {"contents", "AOM_save"},
+        {"main_link", "AOM_set_value_tag"},   {"main_link", "AOM_save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + c.call);
+        const bool list = std::string(c.property) == "contents";
+        const unsigned int primary = list ? newFolder("f") : newObject("WolfObject", "w");
+        const unsigned int secondary = newFolder("inner");
+        vl::platform::FAULT_inject(c.call, vl::platform::ERR_INJECTED, primary);
+        Parsed r(invoke(kService, "createRelations",
+                        createRelations({relationship("c", c.property, primary, secondary)})));
         ASSERT_EQ(r.outputs().size(), 1u) << r.text;
         ASSERT_EQ(r.errors().size(), 1u) << r.text;
         EXPECT_EQ(r.errors()[0].clientId, "c");
         EXPECT_EQ(r.errors()[0].codes, std::vector<int>{vl::platform::ERR_INJECTED});
         EXPECT_TRUE(vl::platform::LOCKS_held().empty());
-        EXPECT_TRUE(contentsOf(folder).empty());
+        if (list) {
+            EXPECT_TRUE(contentsOf(primary).empty());
+        } else {
+            tag_t held = 0;
+            ASSERT_EQ(AOM_ask_value_tag(primary, c.property, &held), 0);
+            EXPECT_EQ(held, 0u);
+        }
     }
 }
 

@@ -180,6 +180,54 @@ TEST_F(Dm0603OpsRevise, FailedNameLeavesTheRevisionReported) {
     EXPECT_EQ(stringOf(widgetB, "object_desc"), "A widget") << "a failed name leaves the description unset";
 }
 
+// A name or description the platform refuses (over 128 or 240 bytes) fails
+// neither the entry nor the request: the new revision is made, joins its
+// item's list and the reply's map, and keeps the old revision's text where
+// the refused one would go; a refused name leaves the description unset too.
+// Each such entry gives one partial error without key.
+TEST_F(Dm0603OpsRevise, RefusedNameOrDescriptionKeepsTheOldTexts) {
+    struct Case {
+        const char* name;
+        std::string newName, newDescription;
+        bool nameSet;  // the name asked for is set
+    };
+    const std::vector<Case> cases = {
+        {"a name of 129 bytes", std::string(129, 'n'), "New description", false},
+        {"a description of 241 bytes", "New name", std::string(241, 'd'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SITE_reset();
+        Parsed r(invoke(kService, "revise",
+                        revise({{uidOf(widgetA), "B", c.newName, c.newDescription, {}},
+                                {uidOf(guideA), "B", c.newName, c.newDescription, {}}})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        const auto errors = r.errors();
+        ASSERT_EQ(errors.size(), 2u) << r.text;
+        for (const PartialError& e : errors) {
+            EXPECT_EQ(e.uid, "");
+            EXPECT_EQ(e.clientId, "");
+            EXPECT_EQ(e.codes, std::vector<int>{P::ERR_STRING_TOO_LONG});
+        }
+        const auto revised = revisedMap(r);
+        ASSERT_EQ(revised.size(), 2u) << r.text;
+        for (const unsigned int old : {widgetA, guideA}) {
+            const unsigned int made = tagOf(revised.at(uidOf(old)));
+            tag_t item = 0;
+            ASSERT_EQ(ITEM_ask_item_of_rev(old, &item), 0);
+            int count = 0;
+            scoped_smptr<tag_t> revisions;
+            ASSERT_EQ(ITEM_list_all_revs(item, &count, &revisions), 0);
+            ASSERT_EQ(count, 2);
+            EXPECT_EQ(revisions[1], made);
+            EXPECT_EQ(stringOf(made, "object_name"), c.nameSet ? c.newName : stringOf(old, "object_name"));
+            EXPECT_EQ(stringOf(made, "object_desc"), stringOf(old, "object_desc"));
+            const auto created = r.list("createdObj");
+            EXPECT_NE(std::find(created.begin(), created.end(), uidOf(made)), created.end());
+        }
+    }
+}
+
 // Failures after the new revision was saved are keyed by it and end only
 // what depends on them: without its master form listed, neither form
 // properties nor deep copy; a failed deep copy leaves the rest complete.

@@ -2,12 +2,14 @@
 // saveAsNewItem: a "copy" rule gives the new revision a dataset holding
 // copies of the source's files, readable through read tickets; a
 // "reference" rule relates the source's dataset itself. A copied dataset is
-// new: its first version, in the source's format.
+// new: its first version, in the source's format. A deep copy is whole or
+// nothing: one secondary that cannot be copied takes back the others' copies.
 #include "dm0603_ops_support.hxx"
 
 #include "ae/dataset.hxx"
 #include "aom/grm.hxx"
 #include "aom/item.hxx"
+#include "foundation/error_codes.hxx"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +78,18 @@ protected:
     DeepCopyFiles() : ExtendedSiteTest(kExtraSite) {}
 };
 
-TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShared) {
-    struct Case {
-        const char* name;
-        const char* service;
-        const char* operation;
-        std::string request;
-        std::vector<std::string> newRevisionPath;  // from the reply's root to the new revision
-    };
-    tag_t widget = 0, widgetA = 0;
-    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
-    ASSERT_EQ(ITEM_ask_latest_rev(widget, &widgetA), 0);
-    const std::vector<Case> cases = {
+// revise and saveAsNewItem of the widget's revision A, each with the path
+// from its reply's root to the new revision.
+struct CopyingRequest {
+    const char* name;
+    const char* service;
+    const char* operation;
+    std::string request;
+    std::vector<std::string> newRevisionPath;
+};
+
+std::vector<CopyingRequest> copyingRequests(tag_t widgetA) {
+    return {
         {"revise", kService, "revise",
          "<ReviseInput><input>" + ref("key", widgetA) +
              "<value revId=\"B\" name=\"\" description=\"\"/></input></ReviseInput>",
@@ -97,7 +99,19 @@ TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShar
              ref("itemRevision", widgetA) + "<folder uid=\"\"/></info></SaveAsNewItemInput>",
          {"inputToNewItem", "value", "itemRev"}},
     };
-    for (const Case& c : cases) {
+}
+
+tag_t newRevisionOf(const Parsed& r, const std::vector<std::string>& path) {
+    const XMLNode* at = r.root;
+    for (const std::string& step : path) at = at ? at->child(step) : nullptr;
+    return at ? tagOf(attrOr(*at, "uid")) : 0;
+}
+
+TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShared) {
+    tag_t widget = 0, widgetA = 0;
+    ASSERT_EQ(ITEM_find_item("000100", &widget), 0);
+    ASSERT_EQ(ITEM_ask_latest_rev(widget, &widgetA), 0);
+    for (const CopyingRequest& c : copyingRequests(widgetA)) {
         SCOPED_TRACE(c.name);
         vl::platform::SITE_reset();
         const std::vector<tag_t> sources = secondaries(widgetA, "Requirement");
@@ -109,10 +123,8 @@ TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShar
         Parsed r(invoke(c.service, c.operation, c.request));
         ASSERT_TRUE(r.ok()) << r.text;
         ASSERT_TRUE(r.errors().empty()) << r.text;
-        const XMLNode* at = r.root;
-        for (const std::string& step : c.newRevisionPath) at = at ? at->child(step) : nullptr;
-        ASSERT_NE(at, nullptr) << r.text;
-        const tag_t revision = tagOf(attrOr(*at, "uid"));
+        const tag_t revision = newRevisionOf(r, c.newRevisionPath);
+        ASSERT_NE(revision, 0u) << r.text;
 
         const std::vector<tag_t> copies = secondaries(revision, "Requirement");
         ASSERT_EQ(copies.size(), 1u);
@@ -147,6 +159,61 @@ TEST_F(DeepCopyFiles, ACopiedDatasetHoldsCopiesOfItsFilesAndAReferencedOneIsShar
         EXPECT_EQ(secondaries(revision, "Reference"), std::vector<tag_t>{tagOf("dsDrawing")})
             << "a referenced dataset is the source's own";
         EXPECT_EQ(filesOf(tagOf("dsDrawing")).size(), 1u);
+    }
+}
+
+// The widget's revision A requires its datasheet and, second, an item: the
+// copy of an item skips its id, which is a key, and its save is refused. What
+// the copy made for the datasheet (its copy, anchor and files, the relation
+// to the new revision) is taken back: the request keeps just what it keeps
+// when the deep copy makes nothing, and its error names the item.
+TEST_F(DeepCopyFiles, ACopyThatFailsPartWayKeepsNothingTheReplyDoesNotList) {
+    const tag_t widgetA = latestRevisionOf("000100"), bracket = itemWithId("BRK-0200");
+    const std::vector<tag_t> required = secondaries(widgetA, "Requirement");
+    ASSERT_EQ(required.size(), 1u);
+    const tag_t datasheet = required[0];
+    scoped_smptr<char> bracketLabel;
+    ASSERT_EQ(AOM_UIF_ask_value(bracket, "object_string", &bracketLabel), 0);
+    struct Run {
+        long made = 0;
+        std::vector<std::string> created;
+        std::vector<PartialError> errors;
+        tag_t revision = 0;
+    };
+    auto run = [&](const CopyingRequest& c, bool copyNothing) {
+        vl::platform::SITE_reset();
+        tag_t requirement = 0, relation = 0;
+        EXPECT_EQ(GRM_find_relation_type("Requirement", &requirement), 0);
+        EXPECT_EQ(GRM_create_relation(widgetA, bracket, requirement, 0, &relation), 0);
+        EXPECT_EQ(GRM_save_relation(relation), 0);
+        EXPECT_EQ(secondaries(widgetA, "Requirement"), (std::vector<tag_t>{datasheet, bracket}));
+        const long before = vl::platform::STORE_object_count();
+        if (copyNothing) vl::platform::FAULT_inject("ITEM_perform_deepcopy", vl::platform::ERR_INJECTED);
+        Parsed r(invoke(c.service, c.operation, c.request));
+        Run out;
+        out.made = vl::platform::STORE_object_count() - before;
+        out.created = r.list("createdObj");
+        out.errors = r.errors();
+        out.revision = newRevisionOf(r, c.newRevisionPath);
+        EXPECT_NE(out.revision, 0u) << r.text;
+        return out;
+    };
+    for (const CopyingRequest& c : copyingRequests(widgetA)) {
+        SCOPED_TRACE(c.name);
+        const Run nothing = run(c, true);
+        const Run partWay = run(c, false);
+        EXPECT_EQ(partWay.made, nothing.made) << "nothing of the copy stays";
+        EXPECT_EQ(partWay.created, nothing.created);
+        EXPECT_TRUE(secondaries(partWay.revision, "Requirement").empty());
+        EXPECT_TRUE(secondaries(partWay.revision, "Reference").empty());
+        EXPECT_EQ(filesOf(datasheet).size(), 2u) << "the source keeps its files";
+
+        ASSERT_EQ(partWay.errors.size(), 1u);
+        const PartialError& e = partWay.errors[0];
+        EXPECT_EQ(e.uid, uidOf(partWay.revision));
+        ASSERT_EQ(e.codes, std::vector<int>{vl::platform::ERR_REQUIRED_VALUE});
+        EXPECT_EQ(e.messages[0], std::string(bracketLabel.get()) + " (" + uidOf(bracket) +
+                                     ") cannot be copied: a required property has no value (item_id)");
     }
 }
 

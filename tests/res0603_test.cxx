@@ -30,10 +30,13 @@ namespace P = vl::platform;
 const char* const kRes = "Core-2006-03-Reservation";
 
 // The widget is alice's and checked out by her; the guide is not checked
-// out, nor is alice's HOLD-1 with its master forms.
+// out, nor is alice's HOLD-1 with its master forms. ADM-1 is the
+// administrator's, SPR-1 alice's.
 const char* const kExtraSite = R"(
 checkout @widget user=alice comment="first look" change=ECN-1
 item @hold id=HOLD-1 name="Held form" owner=alice
+item @adm id=ADM-1 name="Admin part" owner=admin
+item @spare id=SPR-1 name="Spare" owner=alice
 )";
 
 std::string objects(const std::string& root, const std::vector<std::string>& uids, const std::string& attrs = "") {
@@ -605,6 +608,54 @@ TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
                 EXPECT_EQ(kept.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_NOT_DELETED});
                 EXPECT_EQ(P::STORE_dump(), before) << "the item and its form are still there";
             }
+}
+
+// Relating a form as a master form changes it as taking it away does: while
+// alice holds HOLD-1's form, the administrator's createRelations of it as
+// the master form of his own item is refused with 990133 naming her, and
+// nothing is made, so no relation is left that he could not remove nor an
+// item he could not delete; she relates it to an item of hers.
+TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
+    const tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
+    for (const bool byHolder : {false, true}) {
+        SCOPED_TRACE(byHolder ? "alice, to SPR-1" : "admin, to ADM-1");
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        int count = 0;
+        scoped_smptr<tag_t> forms;
+        ASSERT_EQ(GRM_list_secondary_objects_only(item("HOLD-1"), masterForm, &count, &forms), 0);
+        ASSERT_EQ(count, 1);
+        const tag_t form = forms[0];
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({uidOf(form)})).find("partialError") == std::string::npos);
+        ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
+        const tag_t primary = item(byHolder ? "SPR-1" : "ADM-1");
+
+        const std::string before = P::STORE_dump();
+        Parsed r(invoke(kService, "createRelations",
+                        "<CreateRelationsInput><input clientId=\"mf\" relationType=\"OSTRA_master_form\">" +
+                            ref("primaryObject", primary) + ref("secondaryObject", form) + refUid("userData", "") +
+                            "</input></CreateRelationsInput>"));
+        ASSERT_TRUE(r.ok()) << r.text;
+        tag_t made = 0;
+        ASSERT_EQ(GRM_find_relation(primary, form, masterForm, &made), 0);
+        if (byHolder) {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+            EXPECT_EQ(Parsed::outRef(*r.outputs()[0], "relation"), uidOf(made));
+            EXPECT_NE(made, 0u);
+            continue;
+        }
+        EXPECT_TRUE(r.outputs().empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, "");
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_RESERVED_BY_OTHER}) << r.text;
+        EXPECT_EQ(r.errors()[0].messages,
+                  std::vector<std::string>{"HOLD-1 (" + uidOf(form) + ") is checked out by alice"});
+        EXPECT_EQ(made, 0u);
+        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        Parsed gone(invoke(kService, "deleteObjects", deleteObjects(uidOf(primary))));
+        EXPECT_TRUE(gone.errors().empty()) << gone.text;
+    }
 }
 
 // A file goes with the datasets that list it: while alice holds the

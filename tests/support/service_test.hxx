@@ -1,7 +1,7 @@
 #pragma once
 // Fixture for tests that run real requests: a fresh store from the default
-// site, and at the end no lock left held, no markpoint left placed and no
-// platform block left unfreed.
+// site; after each request no unsaved change it made, and at the end no lock
+// left held, no markpoint left placed and no platform block left unfreed.
 #include "answered_codes.hxx"
 
 #include "aom/aom.hxx"
@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,13 +51,23 @@ protected:
     }
 
     // One request through the gateway, as a client sends it, its codes
-    // recorded.
+    // recorded. It leaves no object holding an unsaved change it did not
+    // hold before: anyone's next release would discard what the reply
+    // reported as done.
     static std::string invoke(const std::string& service, const std::string& operation, const std::string& xml) {
-        return recordedReply(service, operation, [&] {
-            std::string reply;
-            EXPECT_TRUE(VlServiceManager::instance().invoke(service, operation, xml, &reply)) << service;
-            return reply;
+        const std::vector<unsigned int> unsaved = vl::platform::UNSAVED_changes();
+        std::string reply = recordedReply(service, operation, [&] {
+            std::string sent;
+            EXPECT_TRUE(VlServiceManager::instance().invoke(service, operation, xml, &sent)) << service;
+            return sent;
         });
+        std::vector<unsigned int> left;
+        const std::vector<unsigned int> after = vl::platform::UNSAVED_changes();
+        std::set_difference(after.begin(), after.end(), unsaved.begin(), unsaved.end(), std::back_inserter(left));
+        std::string uids;
+        for (unsigned int tag : left) uids += " " + Velmora::Soa::Internal::Server::Utils::tagToUid(tag);
+        EXPECT_TRUE(left.empty()) << service << " " << operation << " left unsaved changes on" << uids;
+        return reply;
     }
 
     // A saved folder, not in any other, not locked.

@@ -248,17 +248,34 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
         goingOrExcused = in;
         goingOrExcused.insert(excused.begin(), excused.end());
     }
-    std::vector<tag_t> changed;  // holders of what goes that stay: the deletion changes them
+    // What the deletion changes and does not delete, each asked once: the
+    // primaries (and held forms) of relations that go, which a relation's
+    // own rule covers, and the objects whose structure loses what goes, which
+    // are asked as a direct change of them is.
+    std::vector<tag_t> relationChanged, structureChanged;  // a few each
+    auto changes = [&](std::vector<tag_t>& list, tag_t c) {
+        if (!in.count(c) && find(c) && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+    };
+    const bool admin = privileged();
     for (tag_t t : set) {
         Object* x = find(t);
         if (x->readOnly) return fail(ERR_READ_ONLY_OBJECT, x->uid);
-        if (int rc = checkChange(*x, Change::Delete)) return rc;
-        // Deleting a relation changes what GRM_delete_relation says it does
-        // (its primary; a master form's holder is asked too), unless that
-        // goes along.
+        // What goes along is asked what deleting it directly asks (its owner,
+        // an administrator); a relation what deleting a relation asks, so
+        // relations of the caller's own objects go whoever made them.
+        if (t == object || (x->cls->isA("Relation") && GRM_may_delete_relation(t))) {
+            if (int rc = checkChange(*x, Change::Delete)) return rc;
+        } else if (int rc = checkReached(*x, Change::Delete, admin)) {
+            return rc;
+        }
         if (x->cls->isA("Relation"))
-            for (const tag_t c : GRM_changed_by_delete(t))
-                if (!in.count(c)) changed.push_back(c);
+            for (const tag_t c : GRM_changed_by_relation(t)) changes(relationChanged, c);
+        // A structural back pointer of what goes (an occurrence's parent_rev,
+        // a revision's item, a dataset's anchor) names an object whose
+        // structure the deletion changes.
+        for (std::size_t i = 0; i < x->cls->attrs.size(); ++i)
+            if (const AttrDef& a = x->cls->attrs[i]; a.backRef && isReference(a.type))
+                for (tag_t c : getTags(*x, a.name)) changes(structureChanged, c);
         for (tag_t r : referencersOf(t)) {
             if (in.count(r) || (t == object && excused.count(r))) continue;
             Object* holder = find(r);
@@ -266,20 +283,24 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
                 if (getTags(*holder, "revision_list").size() <= 1)
                     return failReferenced(*x, *holder, ", as its only revision");
                 plan.unlist.emplace_back(r, t);
+                changes(structureChanged, r);
                 continue;
             }
             if (holder->cls->isA("RevisionAnchor") && x->cls->isA("Dataset")) {
                 plan.unlist.emplace_back(r, t);
+                changes(structureChanged, r);
                 continue;
             }
             return failReferenced(*x, *holder);
         }
         if (int rc = refuseSavedReferences(*x, t == object && !excused.empty() ? goingOrExcused : in)) return rc;
     }
-    // Those lists are the holders' own: a held item loses no revision.
-    for (auto& [h, e] : plan.unlist) changed.push_back(h);
-    for (tag_t h : changed)
-        if (int rc = checkChange(*find(h), Change::Modify)) return rc;
+    for (tag_t c : relationChanged)
+        if (int rc = checkChange(*find(c), Change::Modify)) return rc;
+    // A held item loses no revision, and another user's item none by the
+    // caller's hand.
+    for (tag_t c : structureChanged)
+        if (int rc = checkReached(*find(c), Change::Modify, admin)) return rc;
     return 0;
 }
 

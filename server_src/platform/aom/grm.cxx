@@ -58,9 +58,10 @@ GRM_relation_t* records(const std::vector<tag_t>& relations) {
 // a relation's own creator may take it off again. A refusal names the
 // primary, whichever was asked. (Whether a check-out lets the change happen
 // is each caller's checkChange.)
-int checkMayRelate(const Object& primary, const Object* relation = nullptr) {
-    return canWrite(primary) || (relation && canWrite(*relation)) ? 0 : failNoAccess(primary);
+bool mayRelate(const Object& primary, const Object* relation = nullptr) {
+    return canWrite(primary) || (relation && canWrite(*relation));
 }
+int checkMayRelate(const Object& primary) { return mayRelate(primary) ? 0 : failNoAccess(primary); }
 
 }  // namespace
 
@@ -98,7 +99,8 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
     // changes what the primary holds, as with a container or a folder's
     // contents. The site loader may relate anything.
     if (int rc = checkMayRelate(*p)) return rc;
-    if (int rc = checkChange(*p, Change::Modify)) return rc;
+    for (const tag_t changed : GRM_changed_by_relation(primary, secondary, relationType))
+        if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
     Object& r = create(td->cls, td->tag);
@@ -123,14 +125,13 @@ int GRM_delete_relation(tag_t relation) {
     Object* r = nullptr;
     if (int rc = need(relation, "Relation", &r)) return rc;
     if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
-    if (const Object* p = find(getTag(*r, "primary_object"))) {
-        if (int rc = checkMayRelate(*p, r)) return rc;
-    } else if (!canWrite(*r)) {
-        return failNoAccess(*r, "DELETE");
+    if (!GRM_may_delete_relation(relation)) {
+        const Object* p = find(getTag(*r, "primary_object"));
+        return p ? failNoAccess(*p) : failNoAccess(*r, "DELETE");
     }
     // What the deletion changes (its primary, a held master form) asks its
     // holder.
-    for (const tag_t changed : GRM_changed_by_delete(relation))
+    for (const tag_t changed : GRM_changed_by_relation(relation))
         if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     // A relation listed somewhere (a folder's entry) is no dangling entry.
     if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
@@ -140,16 +141,27 @@ int GRM_delete_relation(tag_t relation) {
     return 0;
 }
 
-std::vector<tag_t> vl::platform::GRM_changed_by_delete(tag_t relation) {
+std::vector<tag_t> vl::platform::GRM_changed_by_relation(tag_t primary, tag_t secondary, tag_t relationType) {
     std::vector<tag_t> changed;
-    const Object* r = find(relation);
-    if (!r) return changed;
-    if (const tag_t p = getTag(*r, "primary_object"); find(p)) changed.push_back(p);
+    if (find(primary)) changed.push_back(primary);
     // A master form goes with its item or revision: whoever holds the form
-    // has a say on taking it from its owner.
-    if (const TypeDef* mf = typeNamed("OSTRA_master_form"); mf && r->type == mf->tag)
-        if (const tag_t form = getTag(*r, "secondary_object"); find(form)) changed.push_back(form);
+    // has a say on giving it to an owner or taking it from one.
+    if (const TypeDef* mf = typeNamed("OSTRA_master_form"); mf && relationType == mf->tag && find(secondary))
+        changed.push_back(secondary);
     return changed;
+}
+
+std::vector<tag_t> vl::platform::GRM_changed_by_relation(tag_t relation) {
+    const Object* r = find(relation);
+    if (!r) return {};
+    return GRM_changed_by_relation(getTag(*r, "primary_object"), getTag(*r, "secondary_object"), r->type);
+}
+
+bool vl::platform::GRM_may_delete_relation(tag_t relation) {
+    const Object* r = find(relation);
+    if (!r) return false;
+    const Object* p = find(getTag(*r, "primary_object"));
+    return p ? mayRelate(*p, r) : canWrite(*r);
 }
 
 #define GRM_ASK(fn, attribute)                                  \

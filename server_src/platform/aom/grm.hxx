@@ -13,11 +13,13 @@ int GRM_find_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t*
 // The new relation is open for change and owned by the session's user;
 // GRM_save_relation saves and releases it. It needs a session and write
 // access to the primary, not to the secondary (ERR_NO_ACCESS naming the
-// primary, checked before whether the relation exists). Refused when that
-// relation exists already (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
-// that its primary (and the form of a master-form relation) take the change,
-// and is refused (ERR_REFERENCED) while another object refers to it, in a
-// value or in the saved value of an unsaved change.
+// primary, checked before whether the relation exists), and that what it
+// changes (GRM_changed_by_relation: its primary, the form of a master-form
+// relation) takes the change. Refused when that relation exists already
+// (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
+// that what it changes takes the change, and is refused (ERR_REFERENCED)
+// while another object refers to it, in a value or in the saved value of an
+// unsaved change.
 int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData, tag_t* relation);
 int GRM_save_relation(tag_t relation);
 int GRM_delete_relation(tag_t relation);
@@ -45,11 +47,17 @@ int GRM_list_secondary_objects(tag_t primary, tag_t relationType, int* count, GR
 int GRM_list_primary_objects(tag_t secondary, tag_t relationType, int* count, GRM_relation_t** records);
 
 namespace vl::platform {
-// The objects deleting the relation changes, each of which must take the
-// change (checkChange) for it to go, whichever call deletes it: its primary
-// and, for a master-form relation, the form, which goes with its item or
-// revision. Only live objects are listed.
-std::vector<tag_t> GRM_changed_by_delete(tag_t relation);
+// The objects a relation changes, each of which must take the change
+// (checkChange) for it to be made or deleted, whichever call makes or
+// deletes it: its primary and, for a master-form relation, the form, which
+// goes with its item or revision. Only live objects are listed.
+std::vector<tag_t> GRM_changed_by_relation(tag_t primary, tag_t secondary, tag_t relationType);
+// The same of an existing relation.
+std::vector<tag_t> GRM_changed_by_relation(tag_t relation);
+// Whether the session may delete the relation, storing nothing: it may
+// change its primary (its owner, an administrator), or the relation is its
+// own (a relation without a live primary: only its own).
+bool GRM_may_delete_relation(tag_t relation);
 // The text of the ERR_DUPLICATE refusal of an existing relation.
 inline std::string relationExistsText(const std::string& relationType) {
     return "the relation " + relationType + " exists already";

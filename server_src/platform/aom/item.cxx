@@ -6,6 +6,7 @@
 #include "foundation/blank_characters.hxx"
 #include "foundation/control_characters.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/error_store.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
 #include "pom/guards.hxx"
@@ -88,6 +89,21 @@ int destroyMade(const std::vector<tag_t>& made, int rc) {
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         if (Object* x = find(*it)) destroy(*x);
     return rc;
+}
+
+// The refusal of a deep copy's secondary, restated under its code so that it
+// names the secondary: "HND-1-Hinge (QX...) cannot be copied: a required
+// property has no value (item_id)".
+int failCopy(const Object& secondary, int rc) {
+    int n = 0;
+    const int* codes = nullptr;
+    const char* const* texts = nullptr;
+    ERROR_store_ask(&n, nullptr, &codes, &texts);
+    std::string why = ERROR_code_text(rc);
+    if (n > 0 && codes[n - 1] == rc && texts[n - 1] && why != texts[n - 1])
+        why += std::string(" (") + texts[n - 1] + ")";
+    ERROR_store_forget_last_error(rc);
+    return fail(rc, labelOf(secondary) + " cannot be copied: " + why);
 }
 
 // A copy of a form's own field values into another form of the same type.
@@ -438,6 +454,10 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
     if (int rc = need(sourceRevision, "ItemRevision", &src)) return rc;
     if (!canWrite(*dst)) return failNoAccess(*dst);
     std::string act = action ? action : "";
+    std::vector<tag_t> copied;  // what the caller is told of
+    // Everything made, in order: the copies with their anchors and files,
+    // and the relations. A secondary that cannot be copied takes it all back,
+    // so that nothing stays that the caller is not told of.
     std::vector<tag_t> made;
     std::vector<aom::DeepCopyRule> rules = extension<aom::ApplicationRules>().deepCopyRules;
     tag_t srcType = src->type;
@@ -450,12 +470,12 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
             if (rule.copy) {
                 const Object* s = find(secondary);
                 Object& c = create(s->cls, s->type);
+                made.push_back(c.tag);
                 for (std::size_t i = 0; i < s->cls->attrs.size(); ++i) {
                     const AttrDef& a = s->cls->attrs[i];
                     if (a.system || a.key || a.backRef) continue;
                     initValue(c, a.name, find(secondary)->values[i].value());
                 }
-                std::vector<tag_t> parts;  // made for the copy: they go with it if it fails
                 int rc = 0;
                 if (c.cls->isA("Dataset")) {
                     // A new dataset, as one made by AE_create_dataset is: its
@@ -464,39 +484,31 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
                     initValue(anchor, "revisions", Slot::one<tag_t>(c.tag));
                     initValue(anchor, "version", std::vector<int>{1});
                     unlock(anchor);
-                    parts.push_back(anchor.tag);
+                    made.push_back(anchor.tag);
                     initValue(*find(c.tag), "rev_chain_anchor", Slot::one<tag_t>(anchor.tag));
                     for (const char* kept : {"dataset_type", "format_used", "qmpart_prepared"})
                         initValue(*find(c.tag), kept, value(*find(secondary), attr(*find(secondary), kept)));
-                    rc = copyDatasetFiles(secondary, c.tag, parts);
+                    rc = copyDatasetFiles(secondary, c.tag, made);
                 }
                 target = c.tag;
                 if (!rc) rc = save(*find(target));
-                if (rc) {
-                    // No unsaved, locked copy, nor anything made for it, outlives the failure.
-                    destroy(*find(target));
-                    for (tag_t p : parts)
-                        if (Object* o = find(p)) destroy(*o);
-                    return rc;
-                }
+                if (rc) return destroyMade(made, failCopy(*find(secondary), rc));
                 unlock(*find(target));
-                made.push_back(target);
+                copied.push_back(target);
             }
             if (!find(target)) continue;
             Object& r = create(rt->cls, rt->tag);
+            made.push_back(r.tag);
             initValue(r, "primary_object", Slot::one<tag_t>(newRevision));
             initValue(r, "secondary_object", Slot::one<tag_t>(target));
-            if (int rc = save(r)) {
-                destroy(*find(r.tag));
-                return rc;
-            }
+            if (int rc = save(r)) return destroyMade(made, rc);
             unlock(r);
         }
     }
-    if (count) *count = static_cast<int>(made.size());
+    if (count) *count = static_cast<int>(copied.size());
     if (copies) {
-        auto* p = static_cast<tag_t*>(SM_alloc_persistent(sizeof(tag_t) * made.size()));
-        for (std::size_t i = 0; i < made.size(); ++i) p[i] = made[i];
+        auto* p = static_cast<tag_t*>(SM_alloc_persistent(sizeof(tag_t) * copied.size()));
+        for (std::size_t i = 0; i < copied.size(); ++i) p[i] = copied[i];
         *copies = p;
     }
     return 0;

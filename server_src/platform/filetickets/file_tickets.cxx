@@ -279,6 +279,13 @@ public:
     bool has(const std::string& reference, const std::string& fileName) const {
         return m_byName.count(key(reference, fileName)) > 0;
     }
+    // The files of that name under the reference.
+    std::vector<tag_t> named(const std::string& reference, const std::string& fileName) const {
+        std::vector<tag_t> out;
+        if (const auto it = m_byName.find(key(reference, fileName)); it != m_byName.end())
+            for (const std::size_t at : it->second) out.push_back(m_refs[at]);
+        return out;
+    }
     void add(const std::string& reference, const std::string& fileName, tag_t file) {
         m_byName[key(reference, fileName)].push_back(m_refs.size());
         m_names.push_back(reference);
@@ -327,6 +334,20 @@ private:
     std::vector<tag_t> m_removed;
     bool m_changed = false;
 };
+
+// Why a commit record's ticket does not let it be committed (ERR_BAD_TICKET:
+// unknown, spent or out of time; ERR_TICKET_MISMATCH: issued for something
+// else), or 0; nothing stored.
+int ticketRefusal(const IMF_commit_dataset_file_info_s& r, const std::string& typeName,
+                  const std::string& datasetName, int version) {
+    const TicketState::Held* held = live(text(r.ticket));
+    if (!held || !held->grant.write) return ERR_BAD_TICKET;
+    const TicketGrant& g = held->grant;
+    if (g.datasetTypeName != typeName || g.datasetName != datasetName || g.reference != text(r.named_reference_name) ||
+        g.fileName != text(r.file_name) || g.version != version)
+        return ERR_TICKET_MISMATCH;
+    return 0;
+}
 
 // A new saved file of the session user on `volume`, in no dataset yet.
 int makeFile(const std::string& fileName, bool isText, tag_t volume, tag_t* file) {
@@ -495,27 +516,26 @@ int FileTickets::commitDatasetFiles(unsigned int dataset, bool createNewVersion,
     const int wanted = createNewVersion ? version + 1 : version;
 
     const std::size_t n = static_cast<std::size_t>(count);
+    FileList files(*d);
+    // A record a commit replaces goes as a deleted dataset's file goes: asked
+    // of its owner before anything is committed, so a refusal commits nothing.
+    const bool admin = privileged();
+    for (std::size_t i = 0; i < n; ++i)
+        if (records[i].allow_replace && !ticketRefusal(records[i], typeName, datasetName, wanted))
+            for (const tag_t f : files.named(text(records[i].named_reference_name), text(records[i].file_name)))
+                if (int rc = checkReached(*find(f), Change::Delete, admin)) return rc;
     statuses.assign(n, 0);
     texts.assign(n, "");
     bool committed = false;
-    FileList files(*d);
     for (std::size_t i = 0; i < n; ++i) {
         const IMF_commit_dataset_file_info_s& r = records[i];
         const std::string ticket = text(r.ticket), reference = text(r.named_reference_name),
                           fileName = text(r.file_name);
         int rc = 0;
-        const TicketState::Held* held = live(ticket);
-        if (!held || !held->grant.write) {
-            rc = fail(ERR_BAD_TICKET);
-        } else {
-            const TicketGrant& g = held->grant;
-            if (g.datasetTypeName != typeName || g.datasetName != datasetName || g.reference != reference ||
-                g.fileName != fileName || g.version != wanted)
-                rc = fail(ERR_TICKET_MISMATCH);
-        }
+        if (const int refused = ticketRefusal(r, typeName, datasetName, wanted)) rc = fail(refused);
         if (!rc && files.has(reference, fileName) && !r.allow_replace) rc = failAbout(ERR_FILE_EXISTS, fileName);
         tag_t made = 0;
-        if (!rc) rc = makeFile(fileName, held->grant.text, volume, &made);
+        if (!rc) rc = makeFile(fileName, live(ticket)->grant.text, volume, &made);
         if (rc) {
             statuses[i] = rc;  // stored already, before the handler hears of it
             if (handler) handler->errorOccuredWithIndex(rc, static_cast<int>(i));

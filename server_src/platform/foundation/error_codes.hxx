@@ -296,7 +296,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The session's user may not do this to the object (the message says who, what and which object): writing, "
      "relating to it as the primary and asking for a ticket to write its files need its owner or an "
      "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
-     "writes a read-only object. Log in as its owner, or ask its owner to change ownership."},
+     "writes a read-only object. A deletion asks the same of each part it takes along and each object it changes, "
+     "and a replacing commit of the file record it takes out: the message then names that object and its owner. "
+     "Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to, so it is not deleted; the text names the object and what refers to it, by "
      "its class, name and the property through which it refers (a structure line under a revision: a PSOccurrence "
@@ -334,7 +336,9 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_READ_ONLY_OBJECT, "object is read-only",
      "The object is read-only: nobody may change, lock, delete or give it away. Choose another object."},
     {ERR_REQUIRED_VALUE, "a required property has no value",
-     "A required property would be left without a value on save. Give it a value."},
+     "A required property would be left without a value on save. Give it a value. A deep copy (revise, "
+     "saveAsNewItem) cannot copy an item, whose id stays its own: the message names it; take it out of the "
+     "relation the site copies, or relate it by one the site references."},
     {ERR_NOT_IN_LOV, "value is not in the property's list of values",
      "The value is not one of the property's exhaustive list of values. Send one of its values (getAttachedLOVs "
      "names the list; its `lov_values` hold them)."},

@@ -6,6 +6,7 @@
 #include "pom/display_names.hxx"
 #include "pom/identity.hxx"
 #include "pom/referencers.hxx"
+#include "pom/values.hxx"
 
 #include <cctype>
 
@@ -74,6 +75,14 @@ std::string refusalText(const Object& o, std::string_view privilege) {
 
 int failNoAccess(const Object& o, std::string_view privilege) {
     return fail(ERR_NO_ACCESS, refusalText(o, privilege));
+}
+
+int failNoAccessOwned(const Object& o, std::string_view privilege) {
+    std::string text = refusalText(o, privilege);
+    const int owner = o.readOnly ? -1 : o.cls->attr("owning_user");
+    if (owner >= 0)
+        if (const tag_t user = getTag(o, "owning_user")) text += ", owned by " + displayString(user);
+    return fail(ERR_NO_ACCESS, text);
 }
 
 }  // namespace vl::platform::store

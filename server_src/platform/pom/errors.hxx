@@ -27,6 +27,10 @@ int failNoAccess(const Object& o, std::string_view privilege = "WRITE");
 // The text of that refusal: "Bob (bob) may not change Manual (QX2...)", or
 // "Manual (QX2...) is read-only".
 std::string refusalText(const Object& o, std::string_view privilege);
+// The same refusal of an object a call reaches beside the one it names, with
+// its owner, so the client learns whose it is: "Bob (bob) may not delete
+// HND-1/A;1-Hinge (QAb...), owned by Alice (alice)".
+int failNoAccessOwned(const Object& o, std::string_view privilege);
 // How a message names an object: its object_string and uid, or the uid alone
 // when that is all it shows.
 std::string labelOf(const Object& o);

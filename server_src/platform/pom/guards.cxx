@@ -71,6 +71,12 @@ int checkWrite(const Object& o, std::string_view privilege) {
     return checkChange(o, Change::Modify);
 }
 
+int checkReached(const Object& o, Change change, bool privileged) {
+    if (o.cls->attr("owning_user") >= 0 && !canWrite(o, privileged))
+        return failNoAccessOwned(o, change == Change::Delete ? "DELETE" : "WRITE");
+    return checkChange(o, change);
+}
+
 int askChangeChecks(const Object& o, Change change) {
     if (S().loading) return 0;
     for (const ChangeCheck check : changeChecks())

@@ -39,5 +39,15 @@ bool mayChange(const Object& o, Change change, std::string* why = nullptr, int* 
 // ERR_NO_ACCESS naming the privilege ("WRITE", "CHANGE_OWNER"), or the
 // domain's code.
 int checkWrite(const Object& o, std::string_view privilege = "WRITE");
+// What a call asks of an object it reaches beside the one it names, as a
+// direct call on it would: to delete one that goes with it (Change::Delete:
+// a deletion's parts, a file record a commit replaces) or to change one it
+// changes without deleting it (Change::Modify: a structure line's parent, an
+// item that loses a revision), the session owns it or is an administrator
+// (`privileged`, asked once by the caller), and no domain refuses. An object
+// with no owner of its own (a dataset's anchor) is its holders': only the
+// domains are asked of it. 0, or the stored refusal: ERR_NO_ACCESS naming the
+// object and its owner (failNoAccessOwned), or the domain's code.
+int checkReached(const Object& o, Change change, bool privileged);
 
 }  // namespace vl::platform::store

@@ -50,6 +50,14 @@ std::vector<unsigned int> LOCKS_held() {
     return out;
 }
 
+std::vector<unsigned int> UNSAVED_changes() {
+    std::vector<unsigned int> out;
+    out.reserve(S().saved.size());
+    for (const auto& kept : S().saved) out.push_back(kept.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<std::string> CALLS_log() { return callLogNames(); }
 void FL_insert_positions_clear();
 void CALLS_clear() {

@@ -48,6 +48,9 @@ void CLOCK_release();
 // --- observation ---
 // Tags locked for change, ascending.
 std::vector<unsigned int> LOCKS_held();
+// Tags of the objects holding an unsaved change (a value written since their
+// last save, which the next AOM_refresh(o, 0) of anyone discards), ascending.
+std::vector<unsigned int> UNSAVED_changes();
 // Platform functions called since the last clear, in order, by name (e.g.
 // "AOM_save"). Holds at most 1,000,000 entries; later calls are dropped.
 std::vector<std::string> CALLS_log();

@@ -174,6 +174,31 @@ std::string typesOf(const DataManagement::Relationship& input) {
     return primary + ", secondary " + typeName(input.secondaryObject);
 }
 
+// Runs `write` on the primary so that what it writes is kept: a primary no
+// caller has made modifiable is locked before, saved after and released on
+// every path. A caller that opened it (createDatasets, its container) keeps
+// its own bracket and saves it itself; it is neither saved nor released here.
+template <class Write>
+void writeKept(tag_t primary, Write&& write) {
+    ResultStatus status;
+    bool modifiable = false;
+    status = POM_modifiable(primary, &modifiable);
+    if (modifiable) {
+        status = write();
+        return;
+    }
+    status = AOM_refresh(primary, 1);
+    try {
+        status = write();
+        status = AOM_save(primary);
+    } catch (const IFail&) {
+        // The primary is released whatever failed after its lock.
+        AOM_refresh(primary, 0);
+        throw;
+    }
+    status = AOM_refresh(primary, 0);
+}
+
 // Puts `secondary` into the reference property `name` of `primary`: set for
 // a single-valued property, appended for an array. A read-only property is
 // opened for the change and closed again afterwards.
@@ -194,27 +219,19 @@ void setReferenceProperty(const DataManagement::Relationship& input, const std::
     const bool opened = descriptor->protection() == 1;
     if (opened) descriptor->setReadWrite();
 
-    if (descriptor->arraySize() == 1) {
-        if (AOM_set_value_tag(primary, name.c_str(), secondary) != 0) data.addErrorStack(input.clientId);
-    } else {
-        bool locked = false;
-        try {
-            ResultStatus status;
+    try {
+        if (descriptor->arraySize() == 1) {
+            writeKept(primary, [&] { return AOM_set_value_tag(primary, name.c_str(), secondary); });
+        } else {
             int count = 0;
             // Read for its checks only, and appended to in place: a copy of
             // the list per entry made filling one folder quadratic.
-            status = AOM_get_value_tags(primary, name.c_str(), &count, nullptr);
-            status = AOM_refresh(primary, 1);
-            locked = true;
-            status = AOM_append_value_tag(primary, name.c_str(), secondary);
-            status = AOM_save(primary);
-            locked = false;
-            status = AOM_refresh(primary, 0);
-        } catch (const IFail&) {
-            // The primary is released whatever failed after its lock.
-            if (locked) AOM_refresh(primary, 0);
-            data.addErrorStack(input.clientId);
+            ResultStatus read;
+            read = AOM_get_value_tags(primary, name.c_str(), &count, nullptr);
+            writeKept(primary, [&] { return AOM_append_value_tag(primary, name.c_str(), secondary); });
         }
+    } catch (const IFail&) {
+        data.addErrorStack(input.clientId);
     }
     if (opened) descriptor->setReadOnly();
 }

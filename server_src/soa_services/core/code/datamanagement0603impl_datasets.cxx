@@ -31,12 +31,6 @@ int lastErrorOr(int fallback) {
     return code != 0 ? code : ERROR_store(3, fallback);
 }
 
-bool isFolder(const Tag& object) {
-    POMObject* loaded = nullptr;
-    if (object.object(&loaded) != status_t::OK) ERROR_store_clear();
-    return loaded && loaded->isA("Folder");
-}
-
 }  // namespace
 
 int DataManagementImpl::setDefaultTool(unsigned int dataset, const char* toolName) const {
@@ -199,7 +193,7 @@ DataManagement::CreateDatasetsResponse DataManagementImpl::createDatasets(const 
                 // The container is released on every path.
                 if (related) {
                     try {
-                        if (!isFolder(container)) status = AOM_save(container);
+                        status = AOM_save(container);
                     } catch (const IFail&) {
                         AOM_refresh(container, 0);
                         throw;
