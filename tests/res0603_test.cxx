@@ -984,6 +984,36 @@ TEST_F(Res0603Cancel, AReferenceToAnObjectDeletedSinceIsDropped) {
               (std::vector<std::string>{"ref_list=fPumpNotes,", "ref_names=Text,"}));
 }
 
+// A record the cancel would rename back is asked what a direct rename asks:
+// one alice renamed and then gave to bob is his, so her cancel is refused
+// naming it and its owner, and changes nothing; her check-in keeps it all.
+TEST_F(Res0603Cancel, ARecordGivenAwayRefusesTheCancel) {
+    ASSERT_TRUE(asAlice());
+    ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+    rename("fPumpNotes", "renamed.txt");
+    tag_t bob = 0, manufacturing = 0;
+    ASSERT_EQ(SA_find_user("bob", &bob), 0);
+    ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+    Parsed given(invoke(kService, "changeOwnership",
+                        "<ChangeOwnershipInput><input>" + refUid("object", "fPumpNotes") + ref("owner", bob) +
+                            ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
+    ASSERT_TRUE(given.errors().empty()) << given.text;
+    const std::string before = storeState();
+
+    Parsed r = giveBack("cancelCheckout", kSheets);
+    EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+    ASSERT_EQ(r.errors().size(), 1u) << r.text;
+    EXPECT_EQ(r.errors()[0].uid, kSheets);
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS}) << r.text;
+    EXPECT_EQ(r.errors()[0].messages.at(0), "Alice (alice) may not change renamed.txt (fPumpNotes), owned by Bob (bob)")
+        << r.text;
+    EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
+
+    Parsed in = giveBack("checkin", kSheets);
+    EXPECT_TRUE(in.errors().empty()) << in.text;
+    EXPECT_EQ(recordsOf(kSheets)[0].second, "Text:renamed.txt");
+}
+
 // An id another item has taken since refuses the cancel with the key's code,
 // naming the value; the check-out and every change stay, the description
 // the put-back had written already too. Once the id is free the cancel goes

@@ -262,6 +262,14 @@ int writeBack(Object& o, int i, Slot v) {
     return setValue(o, i, std::move(v));
 }
 
+// A record the held dataset lists is asked what a direct rename of it asks:
+// that it is not read-only and that the session may change it (a record the
+// holder gave away is its new owner's).
+int mayRename(const Object& file) {
+    if (file.readOnly) return fail(ERR_READ_ONLY_OBJECT, file.uid);
+    return checkReached(file, Change::Modify, privileged());
+}
+
 // Nothing is left unsaved or locked.
 int saveAndRelease(Object& o) {
     if (o.pending)
@@ -287,6 +295,7 @@ int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
         Object* file = find(f);
         const int i = file ? attr(*file, "original_file_name") : -1;
         if (i < 0 || file->values[i] == name) continue;
+        if (int rc = mayRename(*file)) return rc;
         if (int rc = writeBack(*file, i, name)) return rc;
         if (int rc = saveAndRelease(*file)) return rc;
     }
