@@ -1,9 +1,11 @@
 // Reservations and their histories against a plain model: random sequences
-// of check-outs, check-ins, cancels and deletions of a few folders, with
-// markpoints placed, rolled back to and forgotten in between. After every
-// step each live folder's history is what the model says, and every call
-// answers as the model expects (a held folder refuses a second check-out and
-// its deletion, a free one a check-in, a deleted one everything).
+// of check-outs, check-ins, cancels, renames and deletions of a few folders,
+// with markpoints placed, rolled back to and forgotten in between. After
+// every step each live folder's history and name are what the model says (a
+// cancel puts back the name the check-out kept, a check-in keeps the new
+// one), and every call answers as the model expects (a held folder refuses a
+// second check-out and its deletion, a free one a check-in, a deleted one
+// everything).
 #include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
@@ -30,8 +32,15 @@ struct Folder {
     bool alive = true, held = false;
     std::string heldComment;
     std::vector<std::string> events;  // "activity|comment"
+    std::string name, keptName;       // as it is, as the check-out kept it
 };
 using World = std::array<Folder, kFolders>;
+
+std::string nameOf(tag_t folder) {
+    scoped_smptr<char> name;
+    EXPECT_EQ(AOM_ask_value_string(folder, "object_name", &name), 0);
+    return name.get() ? name.get() : "";
+}
 
 std::vector<std::string> historyOf(tag_t folder) {
     int count = 0;
@@ -51,16 +60,18 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
         vl::test::useDefaultSite();
         std::mt19937 rng(seed);
         std::array<tag_t, kFolders> tags{};
-        for (int f = 0; f < kFolders; ++f)
-            ASSERT_EQ(FL_create(("Held " + std::to_string(f)).c_str(), "", &tags[f]), 0);
         World world;
+        for (int f = 0; f < kFolders; ++f) {
+            world[f].name = "Held " + std::to_string(f);
+            ASSERT_EQ(FL_create(world[f].name.c_str(), "", &tags[f]), 0);
+        }
         std::vector<std::pair<int, World>> marks;  // id, the world when placed
         for (int step = 0; step < 120; ++step) {
             const int f = static_cast<int>(rng() % kFolders);
             Folder& m = world[f];
             const std::string comment = "s" + std::to_string(seed) + "." + std::to_string(step);
             const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
-            switch (rng() % 8) {
+            switch (rng() % 9) {
             case 0:
             case 1: {
                 const int rc = RES_checkout(tags[f], comment.c_str(), "", "", 2);
@@ -72,6 +83,7 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
                     ASSERT_EQ(rc, 0) << what;
                     m.held = true;
                     m.heldComment = comment;
+                    m.keptName = m.name;
                     m.events.push_back("Check-Out|" + comment);
                 }
                 break;
@@ -87,6 +99,7 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
                 } else {
                     ASSERT_EQ(rc, 0) << what;
                     m.held = false;
+                    if (cancel) m.name = m.keptName;
                     m.events.push_back(std::string(cancel ? "Cancel Check-Out|" : "Check-In|") + m.heldComment);
                 }
                 break;
@@ -101,6 +114,13 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
                     ASSERT_EQ(rc, 0) << what;
                     m = Folder{};
                     m.alive = false;
+                }
+                break;
+            case 7:
+                // The session's user holds whatever is held: the rename is hers to make.
+                if (m.alive) {
+                    ASSERT_EQ(AOM_set_value_string(tags[f], "object_name", comment.c_str()), 0) << what;
+                    m.name = comment;
                 }
                 break;
             case 5: {
@@ -129,6 +149,7 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
             for (int g = 0; g < kFolders; ++g) {
                 if (!world[g].alive) continue;
                 ASSERT_EQ(historyOf(tags[g]), world[g].events) << what << " folder " << g;
+                ASSERT_EQ(nameOf(tags[g]), world[g].name) << what << " folder " << g;
             }
         }
     }

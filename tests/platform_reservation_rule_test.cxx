@@ -266,6 +266,31 @@ TEST_F(ReservationRule, FolderAndDatasetEditsAreChangesToo) {
     }
 }
 
+// What a check-out keeps is store state: the dump shows it (a store where
+// the folder was renamed while held differs from one where it was renamed
+// before), and a check-in drops it (the two are then alike).
+TEST_F(ReservationRule, TheStoreShowsWhatACheckOutKeptUntilACheckIn) {
+    std::string held[2], checkedIn[2];
+    for (const bool renamedWhileHeld : {false, true}) {
+        vl::test::useDefaultSite();
+        ASSERT_EQ(CLOCK_pin("2026-01-02T03:04:05"), 0);
+        tag_t folder = 0;
+        ASSERT_EQ(FL_create("Kept", "", &folder), 0);
+        if (!renamedWhileHeld) {
+            ASSERT_EQ(AOM_set_value_string(folder, "object_name", "Renamed"), 0);
+        }
+        ASSERT_EQ(RES_checkout(folder, "", "", "", 2), 0);
+        if (renamedWhileHeld) {
+            ASSERT_EQ(AOM_set_value_string(folder, "object_name", "Renamed"), 0);
+        }
+        held[renamedWhileHeld] = STORE_dump();
+        ASSERT_EQ(RES_checkin(folder), 0);
+        checkedIn[renamedWhileHeld] = STORE_dump();
+    }
+    EXPECT_NE(held[0], held[1]);
+    EXPECT_EQ(checkedIn[0], checkedIn[1]);
+}
+
 // The fixture checks objects out without asking anyone, and what it does
 // after a check-out (a relation made as the revision's owner, alice) is no
 // change by another user.

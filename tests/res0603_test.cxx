@@ -3,22 +3,27 @@
 #include "dm0603_ops_support.hxx"
 #include "platform_test_support.hxx"
 
+#include "ae/dataset.hxx"
 #include "aom/aom.hxx"
 #include "aom/folder.hxx"
 #include "aom/grm.hxx"
 #include "aom/item.hxx"
+#include "aom/loaded_objects.hxx"
 #include "pom/pom.hxx"
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "pom/test_seams.hxx"
+#include "reservation/reservation.hxx"
 #include "soa_common/monitor.hxx"
 #include "sa/sa.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "tag/pom_ref.hxx"
 #include "soa_services/core/skeletons/core/_2006_03/reservation/reservation_skeleton.hxx"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +84,7 @@ std::vector<History> historiesOf(const Parsed& r) {
 
 class Res0603Test : public ExtendedSiteTest {
 protected:
-    Res0603Test() : ExtendedSiteTest(kExtraSite) {}
+    explicit Res0603Test(const std::string& more = "") : ExtendedSiteTest(kExtraSite + more) {}
 
     std::string widget() const { return uidOf(item("000100")); }
     std::string guide() const { return uidOf(item("DOC-0001")); }
@@ -299,6 +304,7 @@ std::string deleteObjects(const std::string& uid) {
 
 class Res0603Reserved : public Res0603Test {
 protected:
+    explicit Res0603Reserved(const std::string& more = "") : Res0603Test(more) {}
     static bool loggedInAs(const std::string& user, const std::string& password, const std::string& group,
                            const std::string& role) {
         Parsed r(invoke("Core-2006-03-Session", "login", loginXml(user, password, group, role)));
@@ -712,6 +718,406 @@ TEST_F(Res0603Reserved, AHeldDatasetsFileIsRenamedByItsHolderAlone) {
             EXPECT_EQ(fileName(), "manual.txt");
             EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
         }
+}
+
+// --- a cancel puts the holder's changes back ---
+
+// alice's pump with its revision and master forms, and her dataset of two
+// files at version 2.
+const char* const kCancelSite = R"(
+item @pump id=PMP-1 name="Pump" desc="Centrifugal" owner=alice uom=each
+dataset @sheets type=Text name="Pump sheets" desc="Data" owner=alice version=2 uid=dsPumpSheets
+file @notes dataset=@sheets ref=Text name=notes.txt uid=fPumpNotes
+file @sheet dataset=@sheets ref=Text name=sheet.txt uid=fPumpSheet
+)";
+
+const char* const kSheets = "dsPumpSheets";
+
+// The store as STORE_dump shows it but for the journal's own bookkeeping
+// (its epoch and markpoint counters), which a markpoint placed and rolled
+// back moves on.
+std::string storeState() {
+    std::string dump = P::STORE_dump();
+    const std::size_t at = dump.find("\njournal ");
+    if (at != std::string::npos) dump.erase(at + 1, dump.find('\n', at + 1) - at);
+    return dump;
+}
+
+class Res0603Cancel : public Res0603Reserved {
+protected:
+    Res0603Cancel() : Res0603Reserved(kCancelSite) {}
+
+    static std::string pump() { return uidOf(item("PMP-1")); }
+    static std::string pumpRevision() { return uidOf(latestRevisionOf("PMP-1")); }
+    static std::string pumpForm() {
+        int count = 0;
+        scoped_smptr<tag_t> forms;
+        EXPECT_EQ(GRM_list_secondary_objects_only(item("PMP-1"), vl::test::relationTypeNamed("OSTRA_master_form"),
+                                                  &count, &forms),
+                  0);
+        return count ? uidOf(forms[0]) : std::string();
+    }
+
+    // The properties as getProperties shows them, "name=value,value," each.
+    std::vector<std::string> read(const std::string& uid, const std::vector<std::string>& names) {
+        auto p = Parsed(invoke(kService, "getProperties", propertiesOf(uid, names))).properties(uid);
+        std::vector<std::string> out;
+        for (const auto& n : names) {
+            std::string line = n + "=";
+            for (const auto& v : p[n]) line += v + ",";
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The dataset's file records: uid, then "reference:name".
+    static std::vector<std::pair<std::string, std::string>> recordsOf(const std::string& dataset) {
+        int count = 0;
+        scoped_smptr<char*> references;
+        scoped_smptr<tag_t> files;
+        EXPECT_EQ(AE_ask_dataset_named_refs(tagOf(dataset), &count, &references, &files), 0);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (int i = 0; i < count; ++i) {
+            POMRef<OstraFile> file(files[i]);
+            out.emplace_back(uidOf(files[i]), std::string(references[i]) + ":" + file->originalFileName());
+        }
+        return out;
+    }
+    // The dataset's version, then each file record's uid, reference and name.
+    static std::vector<std::string> filesOf(const std::string& dataset) {
+        POMRef<Dataset> d(tagOf(dataset));
+        POMRef<RevisionAnchor> anchor(d->anchor());
+        std::vector<std::string> out{"version " + std::to_string(anchor->version())};
+        for (const auto& [uid, file] : recordsOf(dataset)) out.push_back(uid + " " + file);
+        return out;
+    }
+    static std::vector<std::string> fileUids(const std::string& dataset) {
+        std::vector<std::string> out;
+        for (const auto& record : recordsOf(dataset)) out.push_back(record.first);
+        return out;
+    }
+
+    void setDisplay(const std::string& uid, const std::vector<std::pair<std::string, std::string>>& values) {
+        std::string xml = "<SetDisplayPropertiesInput>" + refUid("object", uid);
+        for (const auto& [name, value] : values)
+            xml += "<attribute key=\"" + name + "\" value=\"" + esc(value) + "\"/>";
+        Parsed r(invoke(kService, "setDisplayProperties", xml + "</SetDisplayPropertiesInput>"));
+        EXPECT_TRUE(r.ok() && r.errors().empty()) << r.text;
+    }
+    void rename(const std::string& file, const std::string& name) {
+        Parsed r(invoke("Core-2007-01-DataManagement", "setProperties", setProperty(file, "original_file_name", name)));
+        EXPECT_TRUE(r.ok() && r.errors().empty()) << r.text;
+    }
+    // A text file committed to the dataset as a client does it: a write
+    // ticket, then the commit.
+    void commit(const std::string& dataset, const std::string& fileName, bool newVersion, bool replace = false) {
+        const std::string flag = newVersion ? "true" : "false";
+        const std::string info = std::string("<datasetFileInfo clientId=\"c\" allowReplace=\"") +
+                                 (replace ? "true" : "false") + "\" namedReferencedName=\"Text\" isText=\"true\" " +
+                                 "fileName=\"" + esc(fileName) + "\"/>";
+        Parsed t(invoke(kFm, "getDatasetWriteTickets",
+                        "<GetDatasetWriteTicketsInput><input createNewVersion=\"" + flag + "\">" +
+                            refUid("dataset", dataset) + info + "</input></GetDatasetWriteTicketsInput>"));
+        const auto infos = childrenNamed(*t.root, "commitInfo");
+        ASSERT_EQ(infos.size(), 1u) << t.text;
+        const auto tickets = childrenNamed(*infos[0], "datasetFileTicketInfo");
+        ASSERT_EQ(tickets.size(), 1u) << t.text;
+        Parsed c(invoke(kFm, "commitDatasetFiles",
+                        "<CommitDatasetFilesInput><commitInput createNewVersion=\"" + flag + "\">" +
+                            refUid("dataset", dataset) + "<datasetFileTicketInfo ticket=\"" +
+                            attrOr(*tickets[0], "ticket") + "\">" + info +
+                            "</datasetFileTicketInfo></commitInput></CommitDatasetFilesInput>"));
+        EXPECT_TRUE(c.ok() && c.errors().empty()) << c.text;
+    }
+    static Parsed giveBack(const char* operation, const std::string& uid) {
+        return Parsed(invoke(kRes, operation,
+                             objects(std::string(operation) == "checkin" ? "CheckinInput" : "CancelCheckoutInput", {uid})));
+    }
+
+    static constexpr const char* kFm = "Core-2006-03-FileManagement";
+};
+
+// What alice writes while she holds an object: a cancel puts it back as it
+// read at the check-out, saved (a refresh brings nothing else back) and
+// released, and deletes the file record a commit added; a check-in keeps it
+// all.
+TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
+    struct Row {
+        const char* what;
+        std::function<std::string()> held;
+        std::function<void(const std::string& held)> change;
+        std::function<std::vector<std::string>(const std::string& held)> read;
+    };
+    const std::vector<Row> rows = {
+        {"a revision's name and description", [] { return pumpRevision(); },
+         [&](const std::string& h) { setDisplay(h, {{"object_name", "Pump (draft)"}, {"object_desc", "tentative"}}); },
+         [&](const std::string& h) { return read(h, {"object_name", "object_desc"}); }},
+        {"an item's id and a reference set through a property", [] { return pump(); },
+         [&](const std::string& h) { setDisplay(h, {{"item_id", "PMP-2"}, {"uom_tag", "kg"}}); },
+         [&](const std::string& h) { return read(h, {"item_id", "uom_tag", "object_name"}); }},
+        {"a master form's values", [] { return pumpForm(); },
+         [&](const std::string& h) { setDisplay(h, {{"project_code", "P-7"}, {"weight", "2.5"}, {"keywords", "a,b"}}); },
+         [&](const std::string& h) { return read(h, {"project_code", "weight", "keywords"}); }},
+        {"a dataset's files and version", [] { return std::string(kSheets); },
+         [&](const std::string& h) {
+             commit(h, "draft.txt", true);
+             setDisplay(h, {{"object_desc", "with a draft"}});
+         },
+         [&](const std::string& h) {
+             auto out = filesOf(h);
+             out.push_back(read(h, {"object_desc"})[0]);
+             return out;
+         }},
+        {"a file record's name", [] { return std::string(kSheets); },
+         [&](const std::string&) { rename("fPumpSheet", "renamed.txt"); },
+         [&](const std::string& h) { return filesOf(h); }},
+    };
+    for (const Row& row : rows)
+        for (const char* operation : {"cancelCheckout", "checkin"}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + operation);
+            const bool cancel = std::string(operation) == "cancelCheckout";
+            P::SITE_reset();
+            ASSERT_TRUE(asAlice());
+            const std::string held = row.held();
+            const std::vector<std::string> before = row.read(held);
+            const std::vector<std::string> filesBefore = fileUids(kSheets);
+            ASSERT_TRUE(invoke(kRes, "checkout", checkout({held})).find("partialError") == std::string::npos);
+            row.change(held);
+            const std::vector<std::string> changed = row.read(held);
+            ASSERT_NE(changed, before) << "the change changed nothing";
+            std::vector<std::string> added;  // file records the change made
+            for (const std::string& f : fileUids(kSheets))
+                if (std::find(filesBefore.begin(), filesBefore.end(), f) == filesBefore.end()) added.push_back(f);
+
+            Parsed r = giveBack(operation, held);
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{held});
+            EXPECT_EQ(r.list("deletedObj"), cancel ? added : std::vector<std::string>{});
+            EXPECT_EQ(row.read(held), cancel ? before : changed);
+            for (const std::string& f : added)
+                EXPECT_EQ(AOM_load(tagOf(f)) == 0, !cancel) << "the added record " << f;
+            EXPECT_EQ(holder(held), std::vector<std::string>{"0"});
+            EXPECT_TRUE(P::LOCKS_held().empty());
+            // Saved: a refresh of the object and of the dataset's records
+            // brings nothing back.
+            for (const std::string& uid : fileUids(kSheets)) ASSERT_EQ(AOM_refresh(tagOf(uid), 0), 0);
+            ASSERT_EQ(AOM_refresh(tagOf(held), 0), 0);
+            EXPECT_EQ(row.read(held), cancel ? before : changed) << "after a refresh";
+            const auto events = history({held})[0].events;
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ(events[1].activity, cancel ? "Cancel Check-Out" : "Check-In");
+        }
+}
+
+// What the holder made or removed as objects of their own stays: what was
+// created into a held folder, a revision revised from a held item (its
+// revision list), a relation made with it and its new owner. Only its own
+// values go back.
+TEST_F(Res0603Cancel, WhatTheHolderMadeStays) {
+    ASSERT_TRUE(asAlice());
+    Parsed made(invoke(kService, "createFolders", "<CreateFoldersInput><folder clientId=\"f\" name=\"Pump project\"/></CreateFoldersInput>"));
+    ASSERT_EQ(made.outputs().size(), 1u) << made.text;
+    const std::string folder = Parsed::outRef(*made.outputs()[0], "folder");
+    const std::string revisionA = pumpRevision();
+    ASSERT_TRUE(invoke(kRes, "checkout", checkout({folder, pump()})).find("partialError") == std::string::npos);
+
+    setDisplay(folder, {{"object_name", "Pump project (draft)"}});
+    setDisplay(pump(), {{"object_desc", "tentative"}});
+    Parsed inside(invoke(kService, "createFolders",
+                         "<CreateFoldersInput><folder clientId=\"f\" name=\"Inside\"/>" + refUid("container", folder) +
+                             "</CreateFoldersInput>"));
+    ASSERT_EQ(inside.outputs().size(), 1u) << inside.text;
+    const std::string insideFolder = Parsed::outRef(*inside.outputs()[0], "folder");
+    Parsed revised(invoke(kService, "revise",
+                          "<ReviseInput><input>" + refUid("key", revisionA) +
+                              "<value revId=\"B\" name=\"Pump\" description=\"\"/></input></ReviseInput>"));
+    ASSERT_TRUE(revised.errors().empty()) << revised.text;
+    Parsed related(invoke(kService, "createRelations",
+                          "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" +
+                              refUid("primaryObject", pump()) + refUid("secondaryObject", folder) +
+                              refUid("userData", "") + "</input></CreateRelationsInput>"));
+    ASSERT_EQ(related.outputs().size(), 1u) << related.text;
+    tag_t bob = 0, manufacturing = 0;
+    ASSERT_EQ(SA_find_user("bob", &bob), 0);
+    ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+    Parsed given(invoke(kService, "changeOwnership",
+                        "<ChangeOwnershipInput><input>" + refUid("object", pump()) + ref("owner", bob) +
+                            ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
+    ASSERT_TRUE(given.errors().empty()) << given.text;
+    const std::vector<std::string> revisions = read(pump(), {"revision_list"});
+    const std::vector<std::string> contents = read(folder, {"contents"});
+
+    Parsed r(invoke(kRes, "cancelCheckout", objects("CancelCheckoutInput", {folder, pump()})));
+    EXPECT_TRUE(r.errors().empty()) << r.text;
+    EXPECT_EQ(r.list("updatedObj"), (std::vector<std::string>{folder, pump()}));
+    EXPECT_EQ(read(folder, {"object_name", "contents"}),
+              (std::vector<std::string>{"object_name=Pump project,", "contents=" + insideFolder + ","}));
+    EXPECT_EQ(read(folder, {"contents"}), contents);
+    EXPECT_EQ(read(pump(), {"object_desc", "owning_user"}),
+              (std::vector<std::string>{"object_desc=Centrifugal,", "owning_user=" + uidOf(bob) + ","}));
+    EXPECT_EQ(read(pump(), {"revision_list"}), revisions);
+    EXPECT_NE(revisions[0].find(revisionA + ","), std::string::npos) << revisions[0];
+    EXPECT_EQ(std::count(revisions[0].begin(), revisions[0].end(), ','), 2) << revisions[0];
+    tag_t relation = 0;
+    ASSERT_EQ(GRM_find_relation(tagOf(pump()), tagOf(folder), vl::test::relationTypeNamed("Reference"), &relation), 0);
+    EXPECT_NE(relation, 0u) << "the relation stays";
+}
+
+// A record a replacing commit took out was deleted then, and a cancel does
+// not bring it back: the dataset's list drops it with its reference name,
+// and the record that replaced it, listed no more, goes too.
+TEST_F(Res0603Cancel, AReferenceToAnObjectDeletedSinceIsDropped) {
+    ASSERT_TRUE(asAlice());
+    const std::vector<std::string> before = filesOf(kSheets);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+    commit(kSheets, "sheet.txt", false, true);
+    const std::vector<std::string> replaced = fileUids(kSheets);
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_NE(AOM_load(tagOf("fPumpSheet")), 0) << "the commit deleted the record it replaced";
+
+    Parsed r = giveBack("cancelCheckout", kSheets);
+    EXPECT_TRUE(r.errors().empty()) << r.text;
+    EXPECT_EQ(r.list("deletedObj"), std::vector<std::string>{replaced[1]});
+    EXPECT_EQ(filesOf(kSheets), (std::vector<std::string>{before[0], before[1]}));
+    EXPECT_EQ(read(kSheets, {"ref_list", "ref_names"}),
+              (std::vector<std::string>{"ref_list=fPumpNotes,", "ref_names=Text,"}));
+}
+
+// A record the cancel would rename back is asked what a direct rename asks:
+// one alice renamed and then gave to bob is his, so her cancel is refused
+// naming it and its owner, and changes nothing; her check-in keeps it all.
+TEST_F(Res0603Cancel, ARecordGivenAwayRefusesTheCancel) {
+    ASSERT_TRUE(asAlice());
+    ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+    rename("fPumpNotes", "renamed.txt");
+    tag_t bob = 0, manufacturing = 0;
+    ASSERT_EQ(SA_find_user("bob", &bob), 0);
+    ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+    Parsed given(invoke(kService, "changeOwnership",
+                        "<ChangeOwnershipInput><input>" + refUid("object", "fPumpNotes") + ref("owner", bob) +
+                            ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
+    ASSERT_TRUE(given.errors().empty()) << given.text;
+    const std::string before = storeState();
+
+    Parsed r = giveBack("cancelCheckout", kSheets);
+    EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+    ASSERT_EQ(r.errors().size(), 1u) << r.text;
+    EXPECT_EQ(r.errors()[0].uid, kSheets);
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS}) << r.text;
+    EXPECT_EQ(r.errors()[0].messages.at(0), "Alice (alice) may not change renamed.txt (fPumpNotes), owned by Bob (bob)")
+        << r.text;
+    EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
+
+    Parsed in = giveBack("checkin", kSheets);
+    EXPECT_TRUE(in.errors().empty()) << in.text;
+    EXPECT_EQ(recordsOf(kSheets)[0].second, "Text:renamed.txt");
+}
+
+// An id another item has taken since refuses the cancel with the key's code,
+// naming the value; the check-out and every change stay, the description
+// the put-back had written already too. Once the id is free the cancel goes
+// through.
+TEST_F(Res0603Cancel, AnIdTakenMeanwhileRefusesTheCancel) {
+    ASSERT_TRUE(asAlice());
+    const std::string pump = Res0603Cancel::pump();
+    ASSERT_TRUE(invoke(kRes, "checkout", checkout({pump})).find("partialError") == std::string::npos);
+    setDisplay(pump, {{"object_desc", "tentative"}, {"item_id", "PMP-2"}});
+    Parsed other(invoke(kService, "createItems",
+                        "<CreateItemsInput relationType=\"\"><propertie clientId=\"other\" name=\"Other pump\" "
+                        "type=\"Item\" description=\"\" uom=\"\" revId=\"\" itemId=\"PMP-1\"/><container "
+                        "uid=\"\"/></CreateItemsInput>"));
+    ASSERT_EQ(other.outputs().size(), 1u) << other.text;
+    const std::string taker = Parsed::outRef(*other.outputs()[0], "item");
+    EXPECT_EQ(read(taker, {"item_id"}), std::vector<std::string>{"item_id=PMP-1,"});
+    const std::string before = storeState();
+
+    Parsed r = giveBack("cancelCheckout", pump);
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+    ASSERT_EQ(r.errors().size(), 1u) << r.text;
+    EXPECT_EQ(r.errors()[0].uid, pump);
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_DUPLICATE}) << r.text;
+    EXPECT_NE(r.errors()[0].messages.at(0).find("item_id \"PMP-1\""), std::string::npos) << r.text;
+    EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
+    EXPECT_EQ(read(pump, {"item_id", "object_desc", "checked_out"}),
+              (std::vector<std::string>{"item_id=PMP-2,", "object_desc=tentative,", "checked_out=1,"}));
+    EXPECT_EQ(history({pump})[0].events.size(), 1u);
+
+    Parsed gone(invoke(kService, "deleteObjects", deleteObjects(taker)));
+    ASSERT_TRUE(gone.errors().empty()) << gone.text;
+    Parsed again = giveBack("cancelCheckout", pump);
+    EXPECT_TRUE(again.errors().empty()) << again.text;
+    EXPECT_EQ(read(pump, {"item_id", "object_desc", "checked_out"}),
+              (std::vector<std::string>{"item_id=PMP-1,", "object_desc=Centrifugal,", "checked_out=0,"}));
+}
+
+// Each platform call the put-back makes, failing once, and a rule met on
+// the way (a record renamed back that has become read-only) leave the
+// check-out and the changes as they were: the store reads back unchanged,
+// with no lock or markpoint left. The cancel then goes through.
+TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
+    std::string draft;
+    auto prepare = [&] {
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+        setDisplay(kSheets, {{"object_desc", "with a draft"}});
+        rename("fPumpNotes", "renamed.txt");
+        commit(kSheets, "draft.txt", true);
+        draft = fileUids(kSheets).back();
+    };
+    prepare();
+    P::CALLS_clear();
+    int count = 0;
+    scoped_smptr<char*> uids;
+    ASSERT_EQ(RES_cancel_checkout_reporting(tagOf(kSheets), false, &count, &uids), 0);
+    EXPECT_EQ(P::CALLS_log(), (std::vector<std::string>{"RES_cancel_checkout", "AOM_save", "AOM_save", "AOM_delete"}))
+        << "every call the cancel makes has its row below";
+
+    const struct {
+        const char* call;  // injected to fail once; null: the record is read-only
+        std::function<std::string()> tag;
+        int code;
+    } rows[] = {
+        {"RES_cancel_checkout", [] { return std::string(kSheets); }, P::ERR_INJECTED},
+        {"AOM_save", [] { return std::string(kSheets); }, P::ERR_INJECTED},
+        {"AOM_save", [] { return std::string("fPumpNotes"); }, P::ERR_INJECTED},
+        {"AOM_delete", [&] { return draft; }, P::ERR_INJECTED},
+        {nullptr, [] { return std::string("fPumpNotes"); }, P::ERR_READ_ONLY_OBJECT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call ? row.call + (" of " + row.tag()) : std::string("a read-only record"));
+        prepare();
+        const tag_t at = tagOf(row.tag());
+        if (row.call) {
+            P::FAULT_inject(row.call, P::ERR_INJECTED, at);
+        } else {
+            ASSERT_EQ(P::OBJ_set_read_only(at, true), 0);
+        }
+        const std::string before = storeState();
+        const std::vector<std::string> files = filesOf(kSheets);
+        Parsed r = giveBack("cancelCheckout", kSheets);
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_EQ(P::FAULT_pending(), 0) << "the fault fired";
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, kSheets);
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code}) << r.text;
+        EXPECT_EQ(storeState(), before) << "the failed cancel changed the store";
+        EXPECT_EQ(filesOf(kSheets), files);
+        EXPECT_TRUE(P::LOCKS_held().empty());
+        EXPECT_TRUE(P::MARKPOINTS_placed().empty());
+
+        if (!row.call) {
+            ASSERT_EQ(P::OBJ_set_read_only(at, false), 0);
+        }
+        Parsed again = giveBack("cancelCheckout", kSheets);
+        EXPECT_TRUE(again.errors().empty()) << again.text;
+        EXPECT_EQ(again.list("deletedObj"), std::vector<std::string>{draft});
+        EXPECT_EQ(filesOf(kSheets)[0], "version 2");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Store extensions: the state each domain keeps beside the objects, at a fixed place per domain.
 #include "pom/pom_types.hxx"
+#include "pom/slot.hxx"
 
 #include <cstddef>
 #include <memory>
@@ -57,6 +58,8 @@ struct ValueExtension : Extension {
 std::string joinSorted(std::vector<std::string> lines);
 // A list of strings in a dump, each by its length, so none can pass for two.
 std::string dumpStrings(const std::vector<std::string>& strings);
+// A value in a dump, its kind first; strings by length, as dumpStrings.
+std::string dumpValue(const Value& v);
 
 // A copy is a clone that no one has used yet: resetting to a fixture brings
 // back only the domains an input used.

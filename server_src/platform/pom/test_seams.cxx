@@ -4,7 +4,6 @@
 
 #include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
-#include "foundation/number_text.hxx"
 #include "pom/clock.hxx"
 #include "pom/entry.hxx"
 #include "pom/extension.hxx"
@@ -71,33 +70,6 @@ long STORE_remembered_uids() { return static_cast<long>(S().gone.size() + S().un
 
 namespace {
 
-// Text of a value, its kind first; strings by length, so none can pass for
-// two.
-std::string valueText(const Value& v) {
-    std::string out = std::to_string(v.index()) + "{";
-    std::visit(
-        [&](const auto& elements) {
-            using V = std::decay_t<decltype(elements)>;
-            if constexpr (!std::is_same_v<V, std::monostate>) {
-                for (const auto& e : elements) {
-                    using E = std::decay_t<decltype(e)>;
-                    if constexpr (std::is_same_v<E, std::string>) {
-                        out += std::to_string(e.size()) + ":" + e;
-                    } else if constexpr (std::is_same_v<E, date_s>) {
-                        out += formatDate(e);
-                    } else if constexpr (std::is_same_v<E, double>) {
-                        out += decimalText(e);
-                    } else {
-                        out += std::to_string(e);
-                    }
-                    out += ",";
-                }
-            }
-        },
-        v);
-    return out + "}";
-}
-
 std::string tagsText(const TagCounts& c) {
     std::string out;
     c.forEach([&](tag_t t) { out += " " + std::to_string(t); });
@@ -120,7 +92,7 @@ std::string STORE_dump() {
                         (s.objects.findUid(o.uid.view()) == &o ? "" : " UNINDEXED");
         for (std::size_t i = 0; i < o.values.size(); ++i) {
             const AttrDef& a = o.cls->attrs[i];
-            l += " " + a.name + "=" + valueText(o.values[i].value());
+            l += " " + a.name + "=" + dumpValue(o.values[i].value());
             char buffer[16];
             if (a.key && !o.values[i].empty())
                 l += "#" + std::to_string(findByKey(a.declaringClass, std::string(keyText(o.values[i], buffer))));
@@ -130,7 +102,7 @@ std::string STORE_dump() {
             std::vector<std::string> saved;
             for (const SavedValue& kept : it->second) {
                 const Slot v = savedSlot(o, kept);
-                std::string l = std::to_string(kept.attr) + "=" + valueText(v.value());
+                std::string l = std::to_string(kept.attr) + "=" + dumpValue(v.value());
                 const AttrDef& a = o.cls->attrs[kept.attr];
                 char buffer[16];
                 if (a.key) l += "#" + std::to_string(keyInUse(a.declaringClass, std::string(keyText(v, buffer))));

@@ -1,5 +1,6 @@
 #include "reservation/reservation.hxx"
 
+#include "aom/aom.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/clock.hxx"
 #include "pom/entry.hxx"
@@ -8,18 +9,25 @@
 #include "pom/guards.hxx"
 #include "pom/identity.hxx"
 #include "pom/journal.hxx"
+#include "pom/markpoints.hxx"
 #include "pom/objects.hxx"
 #include "pom/referencers.hxx"
+#include "pom/saves.hxx"
 #include "pom/schema.hxx"
 #include "pom/slot.hxx"
+#include "pom/slot_array.hxx"
 #include "pom/store.hxx"
 #include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
+#include "propdesc/property_descriptor.hxx"
+#include "sm/scoped_smptr.hxx"
 #include "sm/sm.hxx"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace vl::platform;
 using namespace vl::platform::store;
@@ -27,9 +35,22 @@ using namespace vl::platform::propdesc;
 
 namespace {
 
+// What a check-out keeps so that a cancel can put the holder's changes back:
+// the object's values as they were (copies share their blocks, so keeping
+// copies no text or list), and of a dataset the names of the file records it
+// listed and its anchor's version. Values a cancel leaves (putsBack) are not
+// kept.
+struct Kept {
+    SlotArray values;  // by attribute; empty where not kept
+    std::vector<std::pair<tag_t, Slot>> fileNames;  // file record, its original_file_name
+    tag_t anchor = 0;
+    int version = 0;
+};
+
 struct Held {
     tag_t user = 0;
     std::string comment, changeId;
+    Kept kept;
 };
 
 struct Event {
@@ -45,9 +66,18 @@ struct ReservationState final : Extension {
     void objectGone(tag_t object) override;
     std::string dump() const override {
         std::vector<std::string> lines;
-        for (const auto& [object, h] : held)
-            lines.push_back("held " + std::to_string(object) + " " + std::to_string(h.user) + " " + h.comment + "|" +
-                            h.changeId);
+        for (const auto& [object, h] : held) {
+            std::string line = "held " + std::to_string(object) + " " + std::to_string(h.user) + " " + h.comment +
+                               "|" + h.changeId + " kept";
+            for (std::size_t i = 0; i < h.kept.values.size(); ++i)
+                if (const Slot& v = h.kept.values[i]; v.index())  // a value of no type: not kept
+                    line += " " + std::to_string(i) + "=" + dumpValue(v.value());
+            for (const auto& [file, name] : h.kept.fileNames)
+                line += " file " + std::to_string(file) + "=" + dumpValue(name.value());
+            if (h.kept.anchor)
+                line += " anchor " + std::to_string(h.kept.anchor) + "=" + std::to_string(h.kept.version);
+            lines.push_back(std::move(line));
+        }
         for (const auto& [object, events] : history) {
             std::string line = "history " + std::to_string(object);
             for (const Event& e : events)
@@ -122,31 +152,185 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
 // "X is checked out by alice": what a refusal tells of the reservation.
 std::string heldBy(const Object& o, tag_t user) { return labelOf(o) + " is checked out by " + userId(user); }
 
+// Whether a cancel puts the attribute back: every value of the object but
+// the platform's own bookkeeping, which stays as it went (owner, type, dates,
+// the back pointers: an item's revisions, a dataset's anchor), and a
+// folder's contents, so that what was made in or taken out of a held folder
+// keeps its place.
+bool putsBack(const ClassDef& cls, int i) {
+    const KnownAttrs& k = cls.known;
+    for (const int own : {k.owningUser, k.owningGroup, k.objectType, k.creationDate, k.lastModDate, k.lastModUser})
+        if (i == own) return false;
+    const AttrDef& a = cls.attrs[i];
+    return !a.backRef && !(a.name == "contents" && cls.isA("Folder"));
+}
+
+Kept keep(const Object& o) {
+    Kept k;
+    k.values = SlotArray(o.values.size());
+    for (std::size_t i = 0; i < o.values.size(); ++i)
+        if (putsBack(*o.cls, static_cast<int>(i))) k.values[i] = o.values[i].keep();
+    if (!o.cls->isA("Dataset")) return k;
+    for (const tag_t f : tagsOf(o, "ref_list"))
+        if (const Object* file = find(f); file && file->cls->isA("OstraFile"))
+            k.fileNames.emplace_back(f, file->values[attr(*file, "original_file_name")].keep());
+    k.anchor = getTag(o, "rev_chain_anchor");
+    if (const Object* anchor = find(k.anchor)) k.version = getInt(*anchor, "version");
+    return k;
+}
+
 int checkOut(tag_t object, tag_t user, const std::string& comment, const std::string& changeId) {
     if (const auto it = state().held.find(object); it != state().held.end())
         return fail(ERR_ALREADY_RESERVED, heldBy(*find(object), it->second.user) + " already");
     remember(object, false);
-    Held h{user, comment, changeId};
-    state().held[object] = h;
+    Object& o = *find(object);
+    Held h{user, comment, changeId, keep(o)};
     record(object, user, "Check-Out", h);
-    guard(*find(object));
+    state().held[object] = std::move(h);
+    guard(o);
     return 0;
 }
 
-// Check-in and cancel: the holder gives the reservation back.
-int giveBack(tag_t object, const char* activity) {
-    Object* o = nullptr;
-    if (int rc = needReservable(object, &o)) return rc;
-    auto it = state().held.find(object);
-    if (it == state().held.end()) return failAbout(ERR_NOT_RESERVED, o->uid);
-    const tag_t user = currentUser();
-    if (it->second.user != user) return fail(ERR_RESERVED_BY_OTHER, heldBy(*o, it->second.user));
-    remember(object, false);
-    Held h = it->second;
-    state().held.erase(it);
-    record(object, user, activity, h);
-    unguard(*o);
+// The object, when the session's user holds it checked out; else the
+// stored refusal.
+int heldByCaller(tag_t object, Object** o) {
+    if (int rc = needReservable(object, o)) return rc;
+    const auto it = state().held.find(object);
+    if (it == state().held.end()) return failAbout(ERR_NOT_RESERVED, (*o)->uid);
+    if (it->second.user != currentUser()) return fail(ERR_RESERVED_BY_OTHER, heldBy(**o, it->second.user));
     return 0;
+}
+
+// Check-in and cancel: the holder gives the reservation back, and what it
+// kept is dropped.
+void giveBack(Object& o, const char* activity) {
+    remember(o.tag, false);
+    const auto it = state().held.find(o.tag);
+    const Held h = std::move(it->second);
+    state().held.erase(it);
+    record(o.tag, h.user, activity, h);
+    unguard(o);
+}
+
+// The kept values that differ from the object's, as they go back. A
+// reference to an object deleted since is dropped, never left dangling; a
+// dataset's ref_names loses the name of each ref_list entry dropped, so the
+// two lists stay side by side.
+std::vector<std::pair<int, Slot>> valuesToPutBack(const Object& o, const Kept& kept) {
+    const bool dataset = o.cls->isA("Dataset");
+    const int refList = dataset ? attr(o, "ref_list") : -1, refNames = dataset ? attr(o, "ref_names") : -1;
+    std::vector<std::size_t> droppedFiles;  // positions in the kept ref_list
+    std::vector<std::pair<int, Slot>> out;
+    for (int i = 0; i < static_cast<int>(o.values.size()); ++i) {
+        if (!putsBack(*o.cls, i)) continue;
+        const AttrDef& a = o.cls->attrs[i];
+        Slot v = kept.values[i];
+        const std::span<const tag_t> tags = v.tags();
+        if (isReference(a.type) && std::any_of(tags.begin(), tags.end(), [](tag_t t) { return t && !find(t); })) {
+            std::vector<tag_t> live;
+            for (std::size_t k = 0; k < tags.size(); ++k) {
+                if (!tags[k] || find(tags[k]))
+                    live.push_back(tags[k]);
+                else if (i == refList)
+                    droppedFiles.push_back(k);
+            }
+            v = a.arraySize != 1 ? Slot(Value(std::move(live)))
+                : live.empty()   ? Slot::null(kValueIndex<tag_t>)
+                                 : Slot::one<tag_t>(live[0]);
+        }
+        out.emplace_back(i, std::move(v));
+    }
+    if (!droppedFiles.empty())
+        for (auto& [i, v] : out) {
+            if (i != refNames || v.index() != kValueIndex<std::string>) continue;
+            std::vector<std::string> names = std::get<std::vector<std::string>>(v.value());
+            for (auto k = droppedFiles.rbegin(); k != droppedFiles.rend(); ++k)
+                if (*k < names.size()) names.erase(names.begin() + static_cast<std::ptrdiff_t>(*k));
+            v = Slot(Value(std::move(names)));
+        }
+    std::erase_if(out, [&](const std::pair<int, Slot>& e) { return o.values[e.first] == e.second; });
+    return out;
+}
+
+// Writes a kept value back, meeting the rules a write of it meets now: the
+// property's limits, lists of values and naming rule, and a key value
+// another object has taken since (990011, naming the value).
+int writeBack(Object& o, int i, Slot v) {
+    const AttrDef& a = o.cls->attrs[i];
+    if (const PropertyDescriptor* d = descriptorOf(o, a.name))
+        if (int rc = checkValue(o, *d, v.value(), a.arraySize == 1)) return rc;
+    return setValue(o, i, std::move(v));
+}
+
+// A record the held dataset lists is asked what a direct rename of it asks:
+// that it is not read-only and that the session may change it (a record the
+// holder gave away is its new owner's).
+int mayRename(const Object& file) {
+    if (file.readOnly) return fail(ERR_READ_ONLY_OBJECT, file.uid);
+    return checkReached(file, Change::Modify, privileged());
+}
+
+// Nothing is left unsaved or locked.
+int saveAndRelease(Object& o) {
+    if (o.pending)
+        if (int rc = AOM_save(o.tag)) return rc;
+    unlock(o);
+    return 0;
+}
+
+// Puts back what the check-out kept: the object's values, a dataset's
+// anchor version and the names of the file records it listed; the object
+// and each record renamed back are saved. A file record the dataset lists
+// now that nothing lists afterwards (a commit added it while held) is
+// deleted, its uid added to `gone`. Stops at the first failure, leaving
+// the undoing to the caller.
+int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
+    const std::vector<tag_t> listed = o.cls->isA("Dataset") ? getTags(o, "ref_list") : std::vector<tag_t>{};
+    for (auto& [i, v] : valuesToPutBack(o, kept))
+        if (int rc = writeBack(o, i, std::move(v))) return rc;
+    if (Object* anchor = find(kept.anchor); anchor && getInt(*anchor, "version") != kept.version)
+        if (int rc = setCommitted(*anchor, attr(*anchor, "version"), std::vector<int>{kept.version})) return rc;
+    if (int rc = saveAndRelease(o)) return rc;
+    for (const auto& [f, name] : kept.fileNames) {
+        Object* file = find(f);
+        const int i = file ? attr(*file, "original_file_name") : -1;
+        if (i < 0 || file->values[i] == name) continue;
+        if (int rc = mayRename(*file)) return rc;
+        if (int rc = writeBack(*file, i, name)) return rc;
+        if (int rc = saveAndRelease(*file)) return rc;
+    }
+    const std::span<const tag_t> now = tagsOf(o, "ref_list");
+    const std::unordered_set<tag_t> stays(now.begin(), now.end());
+    for (const tag_t f : listed) {
+        const Object* file = find(f);
+        if (stays.count(f) || !file || !file->cls->isA("OstraFile") || !referencersOf(f).empty() ||
+            savedReferencer(*file, {}))
+            continue;
+        int count = 0;
+        scoped_smptr<char*> uids;
+        if (int rc = AOM_delete_reporting(f, &count, &uids)) return rc;
+        gone.insert(gone.end(), uids.get(), uids.get() + count);
+    }
+    return 0;
+}
+
+// A cancel is whole or nothing: the put-back runs under a markpoint, and a
+// failure on the way (a rule a value breaks, a save or deletion refused)
+// rolls it back, leaving the check-out and the changes as they were.
+int cancel(tag_t object, std::vector<std::string>& gone) {
+    Object* o = nullptr;
+    if (int rc = heldByCaller(object, &o)) return rc;
+    const Kept kept = state().held.at(object).kept;
+    const int mark = placeMarkpoint();
+    int rc = putBack(*o, kept, gone);
+    if (rc) {
+        rollToMarkpoint(mark, nullptr);
+        gone.clear();
+    } else {
+        giveBack(*o, "Cancel Check-Out");
+    }
+    forgetMarkpoint(mark);
+    return rc;
 }
 
 // A file goes with the datasets that list it: while one of them is checked
@@ -210,12 +394,27 @@ int RES_checkout(tag_t object, const char* comment, const char* changeId, const 
 
 int RES_checkin(tag_t object) {
     VL_ENTER("RES_checkin", object);
-    return giveBack(object, "Check-In");
+    Object* o = nullptr;
+    if (int rc = heldByCaller(object, &o)) return rc;
+    giveBack(*o, "Check-In");
+    return 0;
 }
 
 int RES_cancel_checkout(tag_t object, bool) {
     VL_ENTER("RES_cancel_checkout", object);
-    return giveBack(object, "Cancel Check-Out");
+    std::vector<std::string> gone;
+    return cancel(object, gone);
+}
+
+int RES_cancel_checkout_reporting(tag_t object, bool, int* count, char*** uids) {
+    VL_ENTER("RES_cancel_checkout", object);  // the same cancel to call logs and injected faults
+    if (count) *count = 0;
+    if (uids) *uids = nullptr;
+    std::vector<std::string> gone;
+    if (int rc = cancel(object, gone)) return rc;
+    if (count) *count = static_cast<int>(gone.size());
+    if (uids) *uids = SM_pack_string_range(gone);
+    return 0;
 }
 
 int RES_ask_audit_history(tag_t object, int* count, char*** dateTimes, char*** users, char*** activities,

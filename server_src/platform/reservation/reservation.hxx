@@ -8,7 +8,9 @@
 // master-form relation, the files a held dataset lists), and nobody deletes
 // it or an item of which it is a revision; its computed properties
 // `checked_out` (logical) and `checked_out_user` (the holder, a User) show
-// who holds it.
+// who holds it. A check-out keeps the object's values as they were (of a
+// dataset also the names of its file records and its version): a check-in
+// drops them, a cancel puts them back.
 #include "pom/pom_types.hxx"
 
 #include <string>
@@ -20,8 +22,20 @@ int RES_checkout(tag_t object, const char* comment, const char* changeId, const 
 // checked out by another user.
 int RES_checkin(tag_t object);
 // Cancels the check-out, with the same refusals as check-in; `unused` is
-// accepted as given.
+// accepted as given. What the holder wrote while holding it goes back to
+// what the check-out kept: the object's values but its owner, dates, back
+// pointers (an item's revisions) and a folder's contents; a dataset's file
+// list, version and the names of the file records it listed. A kept
+// reference to an object deleted since is dropped. The object, and each file
+// record renamed back, is saved and released; a file record the dataset
+// lists now and not afterwards, that nothing else refers to, is deleted. A
+// value that breaks a rule now (an id another item has taken: 990011; a
+// limit, a required value), or any failure on the way, refuses the cancel
+// and leaves the check-out and the changes as they were.
 int RES_cancel_checkout(tag_t object, bool unused);
+// The same, also answering the uids of the file records it deleted (one SM
+// block, also for none; null on failure).
+int RES_cancel_checkout_reporting(tag_t object, bool unused, int* count, char*** uids);
 // The object's events, oldest first: date-times ("YYYY-MM-DD HH:MM:SS", UTC,
 // the store's clock), user ids, activities ("Check-Out", "Check-In",
 // "Cancel Check-Out"), change ids and comments, each array one SM block (also

@@ -10,16 +10,24 @@ namespace {
 
 using Velmora::Soa::Server::ServiceData;
 
+// What a reservation call deleted along the way (a cancel's file records).
+struct Deleted {
+    int count = 0;
+    scoped_smptr<char*> uids;
+};
+
 // Check-out, check-in and cancel share one shape: one reservation call per
-// object, in order; updated on success, a partial error keyed by the object
-// otherwise.
+// object, in order; updated on success, with what it deleted, a partial
+// error keyed by the object otherwise.
 template <class Call>
 ServiceData eachObject(const std::vector<Tag>& objects, Call&& call) {
     ServiceData serviceData;
     for (const Tag& object : objects) {
         try {
-            ResultStatus status = call(object.value());
+            Deleted deleted;
+            ResultStatus status = call(object.value(), deleted);
             serviceData.addUpdatedObject(object);
+            for (int i = 0; i < deleted.count; ++i) serviceData.addDeletedObject(deleted.uids[i]);
         } catch (const IFail&) {
             serviceData.addErrorStack(object);
         }
@@ -31,15 +39,19 @@ ServiceData eachObject(const std::vector<Tag>& objects, Call&& call) {
 
 ServiceData ReservationImpl::checkout(const std::vector<Tag>& objects, const std::string& comment,
                                       const std::string& changeId) {
-    return eachObject(objects, [&](tag_t object) { return RES_checkout(object, comment.c_str(), changeId.c_str(), "", 2); });
+    return eachObject(objects, [&](tag_t object, Deleted&) {
+        return RES_checkout(object, comment.c_str(), changeId.c_str(), "", 2);
+    });
 }
 
 ServiceData ReservationImpl::checkin(const std::vector<Tag>& objects) {
-    return eachObject(objects, [](tag_t object) { return RES_checkin(object); });
+    return eachObject(objects, [](tag_t object, Deleted&) { return RES_checkin(object); });
 }
 
 ServiceData ReservationImpl::cancelCheckout(const std::vector<Tag>& objects) {
-    return eachObject(objects, [](tag_t object) { return RES_cancel_checkout(object, false); });
+    return eachObject(objects, [](tag_t object, Deleted& deleted) {
+        return RES_cancel_checkout_reporting(object, false, &deleted.count, &deleted.uids);
+    });
 }
 
 Reservation::GetReservationHistoryResponse ReservationImpl::getReservationHistory(const std::vector<Tag>& objects) {
