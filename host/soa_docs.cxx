@@ -6,10 +6,10 @@
 //                        its own on the default site; each reply must be the one printed under it
 //   soa-docs --record    runs them and writes each reply under its example
 //   soa-docs --update    --write, then --record
-//   soa-docs --codes FILE
-//                        every code FILE records as answered ("SERVICE OPERATION CODE [TEST]"
-//                        lines, written by the test suite) is on its operation's page; a FILE
-//                        that records none, or is missing, exits 77: nothing was checked
+//   soa-docs --codes LOG every code LOG (a file, or a folder of a file per test) records as
+//                        answered ("SERVICE OPERATION CODE [TEST]" lines, written by the test
+//                        suite) is on its operation's page; a LOG that records none, or is
+//                        missing, exits 77: nothing was checked
 //   [--source DIR] [--gateway FILE] [--jobs N]
 //
 // A generated part stands between the lines "<!-- generated: KEY -->" and
@@ -436,35 +436,51 @@ void checkCoverage(const std::vector<Page>& pages) {
 // checked, which is no pass (ctest shows the check as skipped).
 constexpr int kNothingChecked = 77;
 
+// The files of a log: the file itself, or every file of a folder (a file
+// per test), in name order.
+std::vector<fs::path> logFiles(const fs::path& log) {
+    std::error_code error;
+    if (!fs::is_directory(log, error)) return {log};
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(log, error))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // Every code the log records as answered by an operation is on its page.
 // A line is "SERVICE OPERATION CODE", optionally followed by the test that
 // met it. Operations the table does not hold (a test's probe of a name that
 // is none) have no page. False when the log, missing or not, records no
 // code: there was nothing to check.
 bool checkAnsweredCodes(const std::vector<Page>& pages, const fs::path& log) {
-    std::ifstream in(log);
-    if (!in) return false;
     const CodeUse use = codeUse(pages);
     std::map<std::pair<const Operation*, int>, std::string> missing;  // with the first test that met it
-    int number = 0, answered = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        const std::vector<std::string> words = splitWords(line);
-        int code = 0;
-        const bool fits = (words.size() == 3 || words.size() == 4) && [&] {
-            const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), code);
-            return error == std::errc() && end == words[2].data() + words[2].size();
-        }();
-        if (!fits) {
-            failure(log.string() + ":" + std::to_string(number) + ": not \"SERVICE OPERATION CODE [TEST]\": " + line);
-            continue;
+    int answered = 0;
+    for (const fs::path& file : logFiles(log)) {
+        std::ifstream in(file);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            const std::vector<std::string> words = splitWords(line);
+            int code = 0;
+            const bool fits = (words.size() == 3 || words.size() == 4) && [&] {
+                const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), code);
+                return error == std::errc() && end == words[2].data() + words[2].size();
+            }();
+            if (!fits) {
+                failure(file.string() + ":" + std::to_string(number) + ": not \"SERVICE OPERATION CODE [TEST]\": " +
+                        line);
+                continue;
+            }
+            ++answered;
+            const Operation* op = vl::docs::findOperation(words[0], words[1]);
+            if (!op) continue;
+            const auto listed = use.find(code);
+            if (listed == use.end() ||
+                std::find(listed->second.begin(), listed->second.end(), op) == listed->second.end())
+                missing.emplace(std::pair{op, code}, words.size() == 4 ? words[3] : "");
         }
-        ++answered;
-        const Operation* op = vl::docs::findOperation(words[0], words[1]);
-        if (!op) continue;
-        const auto listed = use.find(code);
-        if (listed == use.end() || std::find(listed->second.begin(), listed->second.end(), op) == listed->second.end())
-            missing.emplace(std::pair{op, code}, words.size() == 4 ? words[3] : "");
     }
     for (const auto& [pair, test] : missing)
         failure(std::string(pair.first->service) + " " + std::string(pair.first->name) + ": code " +
@@ -794,7 +810,7 @@ void examples(std::vector<Page>& pages, const std::string& gateway, unsigned job
 }
 
 const char* kUsage =
-    "usage: soa-docs --check|--write|--examples|--record|--update|--codes FILE [--source DIR] [--gateway FILE] "
+    "usage: soa-docs --check|--write|--examples|--record|--update|--codes LOG [--source DIR] [--gateway FILE] "
     "[--jobs N]\n";
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // The codes each operation answers, as the suite meets them: when
-// $VL_CODES_LOG names a file, every reply's error codes (of its partial
-// errors and of an exception document) are appended to it, one line
-// "SERVICE OPERATION CODE TEST" per code and reply, the test named so a
-// failure says where to look. `soa-docs --codes` then checks that every such
-// code is on its operation's page.
+// $VL_CODES_LOG names a folder, every reply's error codes (of its partial
+// errors and of an exception document) are written to the file of the test
+// that met them there ("Suite.Test.log"), one line "SERVICE OPERATION CODE
+// TEST" per code and reply. A test's file is emptied when the test starts, so
+// the folder holds the latest run of each test, whichever tests ran last;
+// `soa-docs --codes` then checks that every such code is on its operation's
+// page.
 #include "pom/test_seams.hxx"
 #include "soa_common/xml.hxx"
 
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -44,9 +47,32 @@ inline void collectCodes(const Velmora::Soa::Common::Xml::XMLNode& node, std::se
     for (const auto* child : node.children()) collectCodes(*child, codes);
 }
 
+// The running test's file in the folder $VL_CODES_LOG names; empty when
+// the variable is not set.
+inline std::string answeredCodesFile() {
+    const char* folder = std::getenv("VL_CODES_LOG");
+    if (!folder || !*folder) return {};
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "no-test";
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+    return std::string(folder) + "/" + name + ".log";
+}
+
+// Empties each test's file as it starts: what it recorded before is no more
+// what it answers.
+class AnsweredCodesReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (const std::string file = answeredCodesFile(); !file.empty()) ::unlink(file.c_str());
+    }
+};
+inline const bool kAnsweredCodesReset = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AnsweredCodesReset);
+    return true;
+}();
+
 inline void recordAnsweredCodes(const std::string& service, const std::string& operation, const std::string& reply) {
-    const char* path = std::getenv("VL_CODES_LOG");
-    if (!path || !*path || StandIn::active()) return;
+    const std::string path = answeredCodesFile();
+    if (path.empty() || StandIn::active()) return;
     std::set<std::string> codes;
     try {
         Velmora::Soa::Common::Xml::SAXToNodeParser parser;
@@ -59,9 +85,7 @@ inline void recordAnsweredCodes(const std::string& service, const std::string& o
     std::string lines;
     for (const std::string& code : codes) lines += service + " " + operation + " " + code + by + "\n";
     if (lines.empty()) return;
-    // One write on an append descriptor: the tests run in parallel processes,
-    // and their lines must not interleave.
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     const bool written = fd >= 0 && ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
     if (fd >= 0) ::close(fd);
     EXPECT_TRUE(written) << "cannot append to " << path;
