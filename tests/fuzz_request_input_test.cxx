@@ -1,5 +1,6 @@
 // The request fuzzer's checks of one input: an input that leaves a markpoint
-// placed is caught as it ends, not by what it does to the inputs after it.
+// placed is caught as it ends, not by what it does to the inputs after it;
+// and inputs one after another leave the heap as the load left it.
 #include "request_input.hxx"
 
 #include "foundation/error_codes.hxx"

@@ -11,35 +11,27 @@
 // out of their slabs.
 #include "heap.hxx"
 
+#include "foundation/sanitizers.hxx"
 #include "foundation/size_pool.hxx"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VL_HEAP_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VL_HEAP_HOOKS 1
-#endif
-#endif
+// AddressSanitizer's; null in a build without it.
+extern "C" [[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
 
 namespace {
 
 std::atomic<long> g_held{0};
 vl::test::AllocationFailure g_failure;
 
-#ifdef VL_HEAP_HOOKS
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
 void mallocHook(const volatile void*, std::size_t) { g_held.fetch_add(1, std::memory_order_relaxed); }
 void freeHook(const volatile void*) { g_held.fetch_sub(1, std::memory_order_relaxed); }
-[[maybe_unused]] const int kHooked = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
-constexpr bool kCountHere = false;
-#else
-constexpr bool kCountHere = true;
-#endif
+[[maybe_unused]] const bool kHooked = kAddressSanitizer && __sanitizer_install_malloc_and_free_hooks &&
+                                      __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook) != 0;
+constexpr bool kCountHere = !kAddressSanitizer;
 
 void* take(std::size_t size, std::size_t align) noexcept {
     void* p = align ? std::aligned_alloc(align, (size ? size + align - 1 : align) / align * align)
