@@ -1,9 +1,10 @@
 // Feeds arbitrary requests to every operation through the gateway, on a
-// fresh store each time: each input resets the store after its checks, so it
-// frees what it allocated and libFuzzer has nothing to leak-check. Every
-// request must be answered with a well-formed document, and leave no lock
-// held, no markpoint placed and no platform block unfreed
-// (request_input.hxx); anything else is a crash.
+// fresh store each time. Every request must be answered with a well-formed
+// document, and leave no lock held, no markpoint placed and no platform block
+// unfreed (request_input.hxx); anything else is a crash. Each input ends with
+// a reset that gives back all the request took, the room its lists and
+// caches grew included: an input leaves as many heap blocks as it found, so
+// libFuzzer keeps checking every input for leaks, however long the run.
 #include "request_input.hxx"
 
 #include <cstdint>

@@ -50,9 +50,17 @@ const XMLNode& reparse(SAXToNodeParser& parser, const std::string& text) {
     }
 }
 
+// What the parsers keep for the next parse goes with the input, last of all:
+// each input leaves the heap as it found it, so libFuzzer's leak check stays
+// on for the whole run.
+struct ReleaseKept {
+    ~ReleaseKept() { SAXToNodeParser::releaseKept(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ReleaseKept release;
     const std::string input(reinterpret_cast<const char*>(data), size);
     SAXToNodeParser parser;
     const XMLNode* root = nullptr;

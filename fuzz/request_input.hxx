@@ -3,9 +3,10 @@
 // service and the operation, the rest is the request document. The reply must
 // be well-formed, and the request must leave no lock held, no unsaved change,
 // no markpoint placed and no platform block unfreed. Afterwards the store is
-// reset to its fixture, so each input finds the store the last one found. A
-// header, so that the suite shows what the fuzz target refuses without
-// libFuzzer.
+// reset to its fixture, so each input finds the store, and the heap, as the
+// last one found them. A header, so that the suite shows what the fuzz target
+// refuses without libFuzzer, and that a long run leaves the heap as it found
+// it.
 #include "gateway/vl_service_manager.hxx"
 #include "pom/test_seams.hxx"
 #include "sm/sm.hxx"

@@ -49,7 +49,8 @@ TEST_F(FrameworkRecords, ServiceDataCopySharesWireBodiesButNotItsSets) {
     copy.addCreatedObject(a);
     data.addCreatedObject(a);
     EXPECT_EQ(data.getWireData().getCreatedObjArray().size(), 3u);
-    copy = copy;
+    const Velmora::Soa::Server::ServiceData& self = copy;  // named apart, as a caller's alias would be
+    copy = self;
     EXPECT_TRUE(copy.getWireData().sharesBodyWith(data.getWireData()));
 }
 

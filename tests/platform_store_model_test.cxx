@@ -12,6 +12,7 @@
 #include "aom/grm.hxx"
 #include "foundation/date.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/sanitizers.hxx"
 #include "pom/journal.hxx"
 #include "pom/keys.hxx"
 #include "pom/objects.hxx"
@@ -759,11 +760,7 @@ int fromEnvironment(const char* name, int fallback) {
 // Each seed a few thousand steps on a fresh store; VL_STORE_MODEL_SEEDS and
 // VL_STORE_MODEL_STEPS run longer.
 TEST_F(StoreModel, RandomSequencesKeepTheStoreAndTheModelAlike) {
-#if defined(__SANITIZE_ADDRESS__)
-    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 2);
-#else
-    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 10);
-#endif
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", kAddressSanitizer ? 2 : 10);
     const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 3000);
     for (int seed = 1; seed <= seeds; ++seed) {
         SITE_reset();
@@ -816,13 +813,8 @@ void runCalls(unsigned seed, int steps, const std::function<bool(const Answer&)>
 // longer.
 TEST_F(StoreModel, AfterAResetTheStoreAnswersAsAFreshLoadDoes) {
     // A dump after every call is slow under the sanitizers.
-#if defined(__SANITIZE_ADDRESS__)
-    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 2);
-    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 200);
-#else
-    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", 4);
-    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", 600);
-#endif
+    const int seeds = fromEnvironment("VL_STORE_MODEL_SEEDS", kAddressSanitizer ? 2 : 4);
+    const int steps = fromEnvironment("VL_STORE_MODEL_STEPS", kAddressSanitizer ? 200 : 600);
     for (int seed = 1; seed <= seeds; ++seed) {
         std::string error;
         ASSERT_EQ(SITE_load_text(kSite, "model.site", &error), 0) << error;

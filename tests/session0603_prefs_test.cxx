@@ -4,45 +4,18 @@
 
 #include "foundation/error_codes.hxx"
 #include "kernel/pref.hxx"
+#include "support/heap.hxx"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-// Allocation failure on demand: while armed, the n-th allocation of exactly
-// `size` bytes throws std::bad_alloc. Unarmed it is plain malloc and free.
-namespace {
-std::size_t g_failSize = 0;
-int g_failCountdown = 0;
-bool g_failed = false;
-// The session's search scope when the allocation failed.
-OSTRA_preference_search_scope_e g_scopeAtFailure = OSTRA_preference_all_preferences;
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (g_failCountdown > 0 && size == g_failSize && --g_failCountdown == 0) {
-        g_failed = true;
-        PREF_ask_search_scope(&g_scopeAtFailure);
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The form that does not throw (temporary buffers of the standard algorithms)
-// too, so that every block these deletes free came from malloc.
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size ? size : 1);
-}
-// Out of line, so that no caller sees free() meet a pointer from new.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
 using namespace session0603;
 using vl::platform::ERR_UNKNOWN_PREF_SCOPE;
+
+// The session's search scope when an allocation failed.
+OSTRA_preference_search_scope_e g_scopeAtFailure = OSTRA_preference_all_preferences;
+void noteScope() { PREF_ask_search_scope(&g_scopeAtFailure); }
 
 class Session0603Prefs : public Session0603Fixture {
 protected:
@@ -212,14 +185,13 @@ TEST_F(Session0603Prefs, SearchScopeAndValuesSurviveAnyFailure) {
     for (int n = 1; n < 200; ++n) {
         SCOPED_TRACE(n);
         vl::platform::SITE_reset();
-        g_failed = false;
-        g_failSize = longValue.size() + 1;
-        g_failCountdown = n;
+        vl::test::AllocationFailure& fail = vl::test::allocationFailure();
+        fail = {longValue.size() + 1, n, &noteScope, false};
         std::string reply = call("setPreferences", request);
-        g_failCountdown = 0;
+        fail.countdown = 0;
         EXPECT_EQ(searchScope(), OSTRA_preference_all_preferences);
         EXPECT_EQ(vl::platform::SM_outstanding_blocks(), blocks);
-        if (!g_failed) {
+        if (!fail.failed) {
             EXPECT_EQ(Parsed(reply).name(), "PreferencesResponse") << reply;
             break;
         }

@@ -58,7 +58,8 @@ TEST(WireHandle, CopiesShareOneBodyAndCountIt) {
 TEST(WireHandle, SelfAndSameBodyAssignmentLeaveTheCount) {
     RefId a;
     RefId b = a;
-    a = a;
+    const RefId& self = a;  // named apart, as a caller's alias would be
+    a = self;
     EXPECT_EQ(a->askRefCount(), 2);
     a = b;
     EXPECT_EQ(a->askRefCount(), 2);

@@ -51,8 +51,26 @@ void roomFor(std::vector<T>& v, std::size_t n) {
 }
 }  // namespace
 
+namespace {
+// Every pool of the process. Never destroyed: pools outlive the statics.
+std::vector<SizePool*>& pools() {
+    static auto* const all = new std::vector<SizePool*>;
+    return *all;
+}
+}  // namespace
+
+SizePool::SizePool() { pools().push_back(this); }
+
 SizePool::~SizePool() {
+    std::erase(pools(), this);
     for (Slab* s : m_slabs) ::operator delete(s, std::align_val_t(kSlab));
+}
+
+std::size_t SizePool::blocksHeld() {
+    std::size_t held = 0;
+    for (const SizePool* pool : pools())
+        for (const Slab* s : pool->m_slabs) held += s->used;
+    return held;
 }
 
 SizePool::Slab* SizePool::newSlab(std::size_t c) {

@@ -19,7 +19,7 @@ public:
     static constexpr std::size_t kLargest = 512;  // larger blocks: the heap's
     static constexpr std::size_t kSlab = 64 * 1024;
 
-    SizePool() = default;
+    SizePool();
     SizePool(const SizePool&) = delete;
     SizePool& operator=(const SizePool&) = delete;
     ~SizePool();
@@ -27,6 +27,11 @@ public:
     void* allocate(std::size_t bytes);
     // `bytes` as allocated.
     void release(void* p, std::size_t bytes) noexcept;
+
+    // Blocks that every pool of the process handed out from its slabs and
+    // that are not released: with the heap's own, what the process holds
+    // (tests compare it with a baseline).
+    static std::size_t blocksHeld();
 
 private:
     struct Slab;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vl::platform::store {
@@ -32,11 +34,33 @@ struct Extension {
     virtual std::string dump() const = 0;
 };
 
-// to = from, unless they are equal already: comparing allocates nothing, so
-// restoring what was left as it was costs no block.
+// Whether `to` holds the memory a copy of `from` would. Assignment keeps a
+// container's room (a vector's capacity, a hash table's buckets): what an
+// input grew would outlive the reset, and the next input would find more
+// blocks held than the last one did.
+template <class T>
+bool holdsAsCopyOf(const T&, const T&) {
+    return true;
+}
+template <class T, class A>
+bool holdsAsCopyOf(const std::vector<T, A>& to, const std::vector<T, A>& from) {
+    return to.capacity() == from.size();
+}
+template <class K, class V, class H, class E, class A>
+bool holdsAsCopyOf(const std::unordered_map<K, V, H, E, A>& to, const std::unordered_map<K, V, H, E, A>& from) {
+    return to.bucket_count() == from.bucket_count();
+}
+template <class K, class H, class E, class A>
+bool holdsAsCopyOf(const std::unordered_set<K, H, E, A>& to, const std::unordered_set<K, H, E, A>& from) {
+    return to.bucket_count() == from.bucket_count();
+}
+
+// to = a fresh copy of from, unless they are equal already and `to` holds
+// what a copy would: comparing allocates nothing, so restoring what was left
+// as it was costs no block, and what an input grew is given back.
 template <class T>
 void restoreMember(T& to, const T& from) {
-    if (!(to == from)) to = from;
+    if (!(to == from) || !holdsAsCopyOf(to, from)) to = T(from);
 }
 
 // A domain state that is a plain value (Derived has ==): a reset compares

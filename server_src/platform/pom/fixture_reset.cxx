@@ -7,6 +7,59 @@
 
 namespace vl::platform::store {
 
+namespace {
+
+// A list by tag back to the fixture's length and room: the entries past it
+// belong to objects made since, all empty once those are gone.
+template <class T>
+void trimTo(std::vector<T>& list, const std::vector<T>& fixture) {
+    if (list.size() > fixture.size()) list.resize(fixture.size());
+    if (list.capacity() != list.size()) list.shrink_to_fit();
+}
+
+// Back to the fixture's buckets, the nodes kept: rehash() would not give
+// back the last bucket array of a table emptied.
+template <class Map>
+void rehashTo(Map& map, const Map& fixture) {
+    if (map.bucket_count() == fixture.bucket_count()) return;
+    Map fresh(fixture.bucket_count() > 1 ? fixture.bucket_count() : 0);
+    while (!map.empty()) fresh.insert(map.extract(map.begin()));
+    map.swap(fresh);
+}
+
+// The index lists that took or gave back memory hold the fixture's entries
+// again once its objects are back, but not as they held them (a list grown
+// to a block, or left with holes): each becomes a copy of the fixture's, so
+// the reset gives back every block the input took.
+void restoreIndexes(Store& s, const Store& f) {
+    for (tag_t t : s.sinceFixture.lists()) {
+        if (t < s.referencers.size()) {
+            static const TagCounts kNone;
+            const TagCounts& want = t < f.referencers.size() ? f.referencers[t] : kNone;
+            if (!holdsAsCopyOf(s.referencers[t], want)) s.referencers[t] = TagCounts(want);
+        }
+        if (t < s.unsavedReferences.size()) {
+            static const std::vector<std::pair<tag_t, int>> kNone;
+            restoreMember(s.unsavedReferences[t], t < f.unsavedReferences.size() ? f.unsavedReferences[t] : kNone);
+        }
+    }
+    trimTo(s.referencers, f.referencers);
+    trimTo(s.unsavedReferences, f.unsavedReferences);
+    for (const ClassDef* cls : s.sinceFixture.classes()) {
+        const auto want = f.instances.find(cls);
+        if (want == f.instances.end())
+            s.instances.erase(cls);
+        else if (TagCounts& now = s.instances[cls]; !holdsAsCopyOf(now, want->second))
+            now = TagCounts(want->second);
+    }
+    rehashTo(s.instances, f.instances);
+    rehashTo(s.saved, f.saved);
+    s.keys.shrinkTo(f.keys);
+    s.objects.trimTo(f.objects);
+}
+
+}  // namespace
+
 void watchFixture() {
     Store& s = S();
     s.sinceFixture.watch(s.nextTag);
@@ -28,7 +81,9 @@ void restoreFrom(const Store& f) {
         const auto it = f.saved.find(t);
         placeObject(s, *o, it != f.saved.end() ? std::optional<SavedValues>(it->second) : std::nullopt);
     }
+    restoreIndexes(s, f);
     s.sinceFixture.clear();
+    s.spareSaved.nodes = decltype(s.spareSaved.nodes)();
     restoreMember(s.dangling, f.dangling);
     restoreMember(s.gone, f.gone);
     restoreMember(s.unknownUids, f.unknownUids);
@@ -52,11 +107,13 @@ void restoreFrom(const Store& f) {
         else if (slot.used())
             slot.restoreFrom(*from);
     }
-    s.journal = f.journal;
+    trimTo(s.extensions, f.extensions);
+    // Fresh copies, not assignment, which would keep the room an input grew.
+    s.journal = decltype(s.journal)(f.journal);
     // Epochs start over with the fixture's: an epoch the input's journal
     // recorded would pass for one the next markpoint takes.
     restoreMember(s.journalled, f.journalled);
-    s.markpoints = f.markpoints;
+    s.markpoints = decltype(s.markpoints)(f.markpoints);
     s.epoch = f.epoch;
     s.epochCounter = f.epochCounter;
     s.nextMarkpoint = f.nextMarkpoint;

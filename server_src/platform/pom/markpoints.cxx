@@ -59,7 +59,7 @@ int forgetMarkpoint(int id) {
     s.markpoints.erase(it, s.markpoints.end());
     if (s.markpoints.empty()) {
         s.journal.clear();
-        s.journalled = {};  // frees its buckets too: clearing them costs their number
+        s.journalled = decltype(s.journalled)();  // frees its buckets too: clearing them costs their number
     }
     return 0;
 }

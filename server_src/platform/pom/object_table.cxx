@@ -30,6 +30,12 @@ void ObjectTable::erase(tag_t t) {
     }
 }
 
+void ObjectTable::trimTo(const ObjectTable& like) {
+    if (m_slots.size() > like.m_slots.size()) m_slots.resize(like.m_slots.size());
+    if (m_slots.capacity() != m_slots.size()) m_slots.shrink_to_fit();
+    m_uids.shrinkTo(like.m_uids);
+}
+
 void ObjectTable::renameUid(Object& o, Uid uid) {
     unindexUid(o);
     o.uid = uid;

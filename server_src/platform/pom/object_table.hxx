@@ -29,6 +29,9 @@ public:
     void erase(tag_t tag);
     void renameUid(Object& o, Uid uid);  // to a uid no other has
     std::size_t size() const { return m_count; }
+    // Back to the length and room of `like`, the table it was copied from,
+    // once the objects made since are gone.
+    void trimTo(const ObjectTable& like);
     // Every live object, in tag (creation) order.
     template <class F>
     void forEach(F&& f) const {

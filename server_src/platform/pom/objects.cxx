@@ -37,7 +37,7 @@ void unindexAll(Store& s, const Object& o) {
 void unplaceObject(Store& s, const Object& o) {
     const tag_t t = o.tag;
     unindexAll(s, o);
-    s.instances[o.cls].drop(t, 1);
+    listInstance(s, o, false);
     if (o.pending) {
         indexSaved(s, o, false);
         s.saved.erase(t);
@@ -47,7 +47,7 @@ void unplaceObject(Store& s, const Object& o) {
 
 Object& placeObject(Store& s, Object o, std::optional<SavedValues> saved) {
     Object& placed = s.objects.insert(std::move(o));
-    s.instances[placed.cls].add(placed.tag, 1);
+    listInstance(s, placed, true);
     indexAll(s, placed);
     if (saved) {
         s.saved[placed.tag] = std::move(*saved);
@@ -119,7 +119,7 @@ Object& create(const ClassDef* cls, tag_t type, const std::string& uid) {
         o.epoch = o.born = s.epoch;
     }
     Object& placed = s.objects.insert(std::move(o));
-    s.instances[cls].add(t, 1);
+    listInstance(s, placed, true);
     const KnownAttrs& k = cls->known;
     if (k.applicationObject) {
         if (k.owningUser >= 0 && s.identity.user) applyValue(s, placed, k.owningUser, Slot::one<tag_t>(s.identity.user));

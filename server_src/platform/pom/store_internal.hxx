@@ -59,9 +59,11 @@ inline const TagCounts* heldReferencers(const Store& s, tag_t target) {
     return target < s.referencers.size() && !s.referencers[target].empty() ? &s.referencers[target] : nullptr;
 }
 
+// A list that takes or gives back memory is noted for the reset (see
+// FixtureChanges), as are those of countUnsaved and listInstance.
 inline void addRef(Store& s, tag_t from, tag_t target, int n = 1) {
     if (!target) return;
-    referencerList(s, target).add(from, n);
+    if (referencerList(s, target).add(from, n)) s.sinceFixture.noteList(target);
     if (!s.objects.find(target)) s.dangling.insert(target);
 }
 
@@ -69,7 +71,7 @@ inline void dropRef(Store& s, tag_t from, tag_t target, int n = 1) {
     if (!target || target >= s.referencers.size()) return;
     TagCounts& r = s.referencers[target];
     if (r.empty()) return;
-    r.drop(from, n);
+    if (r.drop(from, n)) s.sinceFixture.noteList(target);
     if (r.empty() && !s.dangling.empty()) s.dangling.erase(target);
 }
 
@@ -88,14 +90,22 @@ inline void countUnsaved(Store& s, tag_t holder, tag_t target, int n) {
     if (target >= s.unsavedReferences.size()) s.unsavedReferences.resize(target + 1);
     auto& held = s.unsavedReferences[target];
     auto it = std::find_if(held.begin(), held.end(), [&](const auto& e) { return e.first == holder; });
-    if (it == held.end())
+    if (it == held.end()) {
+        if (held.size() == held.capacity()) s.sinceFixture.noteList(target);
         held.emplace_back(holder, n);
-    else if ((it->second += n) == 0)
+    } else if ((it->second += n) == 0) {
         held.erase(it);
+    }
 }
 
 inline void countUnsaved(Store& s, tag_t holder, std::span<const tag_t> targets, int n) {
     for (tag_t t : targets) countUnsaved(s, holder, t, n);
+}
+
+// The object in or out of its class's list of instances.
+inline void listInstance(Store& s, const Object& o, bool add) {
+    const auto [at, made] = s.instances.try_emplace(o.cls);
+    if ((add ? at->second.add(o.tag, 1) : at->second.drop(o.tag, 1)) || made) s.sinceFixture.noteClass(o.cls);
 }
 
 // --- saved values (saves.cxx) ---

@@ -62,6 +62,15 @@ void TagCounts::take(TagCounts& other) {
     m_inBlock = std::exchange(other.m_inBlock, false);
 }
 
+bool holdsAsCopyOf(const TagCounts& a, const TagCounts& b) {
+    if (a.m_inBlock != b.m_inBlock) return false;
+    if (!a.m_inBlock) return a.m_word == b.m_word && a.m_n[0] == b.m_n[0] && a.m_n[1] == b.m_n[1];
+    const TagCounts::Block* x = a.block();
+    const TagCounts::Block* y = b.block();
+    return x->capacity == std::max<std::uint32_t>(y->size, 1) && x->size == y->size && x->live == y->live &&
+           std::memcmp(x->entries, y->entries, y->size * sizeof(TagCounts::Entry)) == 0;
+}
+
 std::size_t TagCounts::size() const {
     if (m_inBlock) return block()->live;
     return (m_n[0] > 0) + (m_n[1] > 0);
@@ -84,10 +93,11 @@ void TagCounts::toBlock() {
     m_inBlock = true;
 }
 
-void TagCounts::insertAt(Entry* at, Entry e) {
+bool TagCounts::insertAt(Entry* at, Entry e) {
     Block* b = block();
     const std::size_t pos = static_cast<std::size_t>(at - b->entries);
-    if (b->size == b->capacity) {
+    const bool grow = b->size == b->capacity;
+    if (grow) {
         Block* grown = copyOf(b, b->capacity * 2);
         poolRelease(b, bytesOf(b->capacity));
         m_word = reinterpret_cast<std::uint64_t>(grown);
@@ -98,6 +108,7 @@ void TagCounts::insertAt(Entry* at, Entry e) {
     *p = e;
     ++b->size;
     ++b->live;
+    return grow;
 }
 
 int TagCounts::smallIndex(tag_t from) const {
@@ -106,13 +117,13 @@ int TagCounts::smallIndex(tag_t from) const {
     return -1;
 }
 
-void TagCounts::add(tag_t from, int n) {
-    if (n <= 0) return;
+bool TagCounts::add(tag_t from, int n) {
+    if (n <= 0) return false;
     if (!m_inBlock) {
         const int i = smallIndex(from);
         if (i >= 0 && m_n[i] + n <= kSmallCount) {
             m_n[i] = static_cast<std::uint16_t>(m_n[i] + n);
-            return;
+            return false;
         }
         if (i < 0 && n <= kSmallCount && m_n[1] == 0) {
             // One or two, in tag order.
@@ -124,26 +135,26 @@ void TagCounts::add(tag_t from, int n) {
                 setSmall(1, smallTag(0), m_n[0]);
                 setSmall(0, from, n);
             }
-            return;
+            return false;
         }
         toBlock();
+        addToBlock(from, n);
+        return true;
     }
-    addToBlock(from, n);
+    return addToBlock(from, n);
 }
 
-void TagCounts::addToBlock(tag_t from, int n) {
+bool TagCounts::addToBlock(tag_t from, int n) {
     Block* b = block();
     Entry* first = b->entries;
     Entry* last = first + b->size;
     Entry* it = first == last || last[-1].tag < from
                     ? last
                     : std::lower_bound(first, last, from, [](const Entry& e, tag_t t) { return e.tag < t; });
-    if (it == last || it->tag != from) {
-        insertAt(it, {from, n});
-        return;
-    }
+    if (it == last || it->tag != from) return insertAt(it, {from, n});
     if (it->n == 0) ++b->live;
     it->n += n;
+    return false;
 }
 
 int TagCounts::count(tag_t from) const {
@@ -156,39 +167,40 @@ int TagCounts::count(tag_t from) const {
     return it == all.end() || it->tag != from ? 0 : it->n;
 }
 
-void TagCounts::drop(tag_t from, int n) {
+bool TagCounts::drop(tag_t from, int n) {
     if (!m_inBlock) {
         const int i = smallIndex(from);
-        if (i < 0) return;
+        if (i < 0) return false;
         if (m_n[i] > n) {
             m_n[i] = static_cast<std::uint16_t>(m_n[i] - n);
-            return;
+            return false;
         }
         // The second, if any, moves first.
         if (i == 0) setSmall(0, smallTag(1), m_n[1]);
         setSmall(1, 0, 0);
-        return;
+        return false;
     }
     Block* b = block();
     Entry* first = b->entries;
     Entry* last = first + b->size;
     Entry* it = std::lower_bound(first, last, from, [](const Entry& e, tag_t t) { return e.tag < t; });
-    if (it == last || it->tag != from || it->n == 0) return;
+    if (it == last || it->tag != from || it->n == 0) return false;
     it->n -= n;
-    if (it->n > 0) return;
+    if (it->n > 0) return false;
     it->n = 0;
     --b->live;
-    if ((b->size - b->live) * 2 <= b->size) return;
+    if ((b->size - b->live) * 2 <= b->size) return false;
     // Holes are half the block: keep the live entries only, in place when
     // at most two are left with counts that fit.
     Entry* kept = std::remove_if(first, last, [](const Entry& e) { return e.n == 0; });
     b->size = static_cast<std::uint32_t>(kept - first);
-    if (b->size > 2 || std::any_of(first, kept, [](const Entry& e) { return e.n > kSmallCount; })) return;
+    if (b->size > 2 || std::any_of(first, kept, [](const Entry& e) { return e.n > kSmallCount; })) return false;
     Entry left[2] = {};
     std::copy(first, kept, left);
     const std::uint32_t count = b->size;
     freeBlock();
     for (std::uint32_t i = 0; i < count; ++i) setSmall(static_cast<int>(i), left[i].tag, left[i].n);
+    return true;
 }
 
 }  // namespace vl::platform::store

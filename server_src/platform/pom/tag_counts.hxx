@@ -22,11 +22,15 @@ public:
     TagCounts& operator=(TagCounts&& other) noexcept;
     ~TagCounts() { freeBlock(); }
 
-    void add(tag_t from, int n);  // n > 0
-    void drop(tag_t from, int n);
+    // Each true when the list took or gave back memory.
+    bool add(tag_t from, int n);  // n > 0
+    bool drop(tag_t from, int n);
     bool empty() const { return size() == 0; }
     int count(tag_t from) const;  // 0 when none
     std::size_t size() const;
+    // Whether it holds what a copy of `other` would, entry for entry and
+    // block for block (a list left with holes or with room to spare does not).
+    friend bool holdsAsCopyOf(const TagCounts& a, const TagCounts& b);
     template <class F>
     void forEach(F&& f) const {
         if (m_inBlock) {
@@ -59,8 +63,8 @@ private:
     void freeBlock();
     void take(TagCounts& other);  // other is left empty
     void toBlock();
-    void addToBlock(tag_t from, int n);
-    void insertAt(Entry* at, Entry e);  // a live entry into the block, growing it
+    bool addToBlock(tag_t from, int n);  // true when the block grew
+    bool insertAt(Entry* at, Entry e);   // a live entry into the block, growing it (true) when full
     int smallIndex(tag_t from) const;   // of the entry in place for `from`, or -1
 
     // In place: up to two entries, the tags in the two halves of m_word and

@@ -23,15 +23,26 @@ void TagHash::place(Entry e) {
     m_entries[i] = e;
 }
 
+void TagHash::resize(std::size_t slots) {
+    std::vector<Entry> old(slots);
+    m_entries.swap(old);
+    for (const Entry& e : old)
+        if (e.tag) place(e);
+}
+
 void TagHash::insert(std::uint32_t hash, tag_t tag) {
-    if ((m_count + 1) * 4 > m_entries.size() * 3) {
-        std::vector<Entry> old(std::max<std::size_t>(16, m_entries.size() * 2));
-        m_entries.swap(old);
-        for (const Entry& e : old)
-            if (e.tag) place(e);
-    }
+    if ((m_count + 1) * 4 > m_entries.size() * 3) resize(std::max<std::size_t>(16, m_entries.size() * 2));
     place({hash, tag});
     ++m_count;
+}
+
+void TagHash::shrinkTo(const TagHash& like) {
+    const std::size_t slots = like.m_entries.size();
+    if (m_entries.size() <= slots || m_count * 4 > slots * 3) return;
+    if (slots == 0)
+        m_entries = std::vector<Entry>();
+    else
+        resize(slots);
 }
 
 void TagHash::erase(std::uint32_t hash, tag_t tag) {

@@ -27,6 +27,13 @@ public:
     void insert(std::uint32_t hash, tag_t tag);
     void erase(std::uint32_t hash, tag_t tag);  // the entry (hash, tag), if any
     std::size_t size() const { return m_count; }
+    // Back to the table size of `like` when this one grew past it and its
+    // entries fit there again (a reset, after the objects made since went).
+    void shrinkTo(const TagHash& like);
+    // Whether it holds the memory a copy of `other` would.
+    friend bool holdsAsCopyOf(const TagHash& a, const TagHash& b) {
+        return a.m_entries.capacity() == b.m_entries.size();
+    }
 
     static std::uint32_t hashOf(std::string_view text);
     static std::uint32_t hashOf(std::string_view a, std::string_view b);  // of the pair
@@ -46,6 +53,7 @@ private:
     std::size_t home(std::uint32_t hash) const { return hash & (m_entries.size() - 1); }
     std::size_t next(std::size_t i) const { return (i + 1) & (m_entries.size() - 1); }
     void place(Entry e);
+    void resize(std::size_t slots);  // a power of two, room for every entry
 
     std::vector<Entry> m_entries;  // a power of two long, at most three quarters full
     std::size_t m_count = 0;

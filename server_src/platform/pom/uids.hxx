@@ -53,6 +53,11 @@ public:
         for (const Entry& e : m_entries) f(e.tag, e.uid.view());
     }
     friend bool operator==(const GoneUids& a, const GoneUids& b);
+    // Whether it holds the memory a copy of `other` would.
+    friend bool holdsAsCopyOf(const GoneUids& a, const GoneUids& b) {
+        return a.m_entries.capacity() == b.m_entries.size() && holdsAsCopyOf(a.m_byTag, b.m_byTag) &&
+               holdsAsCopyOf(a.m_byUid, b.m_byUid);
+    }
 
 private:
     struct Entry {

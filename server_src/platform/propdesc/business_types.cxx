@@ -31,7 +31,6 @@ tag_t classType(const ClassDef* cls) { return typeOfClass(cls); }
 const Slot* typeNameValue(tag_t type) {
     const TypeDef* td = typeDef(type);
     if (!td) return nullptr;
-    if (td->nameValue.empty()) td->nameValue = Slot::text(td->name);
     return &td->nameValue;
 }
 
@@ -138,6 +137,7 @@ int makeType(const std::string& name, const ClassDef* cls, tag_t parent, const s
     TypeDef td;
     td.tag = o.tag;
     td.name = name;
+    td.nameValue = Slot::text(name);
     td.parent = parent;
     td.cls = cls;
     td.displayName = displayName.empty() ? name : displayName;

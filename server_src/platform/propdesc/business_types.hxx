@@ -28,9 +28,10 @@ namespace vl::platform::propdesc {
 struct TypeDef {
     tag_t tag = 0;  // the type object
     std::string name;
-    // The name as a stored value, made once: the object_type of every
-    // object of the type shares its block.
-    mutable store::Slot nameValue;
+    // The name as a stored value, made with the type: the object_type of
+    // every object of the type shares its block. (Made on first use, it
+    // would come and go with resets that copy the types again.)
+    store::Slot nameValue;
     tag_t parent = 0;
     const store::ClassDef* cls = nullptr;
     std::string displayName;

@@ -23,6 +23,7 @@
 #include "server_info/server_info.hxx"
 #include "site/fixture_statement.hxx"
 #include "site/schema_statements.hxx"
+#include "soa_common/xml.hxx"
 #include "soa_server/policy.hxx"
 #include "soa_server/service_data.hxx"
 #include "text/text_statements.hxx"
@@ -243,6 +244,9 @@ void clearSeams() {
     Velmora::Soa::Internal::Server::PolicyManager::reset();
     Velmora::Soa::Server::ServiceData::setRefreshPOM(false);
     unpinClock();
+    // What the last parse kept for the next (a reader, the tree's chunks)
+    // goes, as after a fresh load.
+    Velmora::Soa::Common::Xml::SAXToNodeParser::releaseKept();
 }
 
 }  // namespace
@@ -275,6 +279,10 @@ int SITE_load_text(const std::string& text, const std::string& name, std::string
     dropLoaded();
     pristine().store = copyStore(S());
     pristine().path = name;
+    // The store in use is a copy too, not the one the loader grew: a reset
+    // brings back what a copy holds, so after the load and after any reset
+    // the store holds the same memory.
+    installStore(copyStore(*pristine().store));
     watchFixture();
     clearSeams();
     if (error) error->clear();

@@ -504,7 +504,7 @@ struct SAXToNodeParser::State final : public xc::DefaultHandler {
         childLists.clear();
         open.clear();
         children.clear();
-        if (children.capacity() > kKeptChildren) children = {};  // a document of a million siblings
+        if (children.capacity() > kKeptChildren) children = std::vector<XMLNode*>();  // a document of a million siblings
         childrenFrom.clear();
         root = nullptr;
         lastLine = lastCol = 1;
@@ -698,6 +698,11 @@ SAXToNodeParser::~SAXToNodeParser() {
         (void)&t_spareKeeper;  // registers the keeper's destructor for this thread
         t_spare = m_state.release();
     }
+}
+
+void SAXToNodeParser::releaseKept() {
+    delete t_spare;
+    t_spare = nullptr;
 }
 
 namespace {

@@ -119,6 +119,10 @@ public:
     // the next parseString).
     const XMLNode& parseString(const std::string& text);
 
+    // Frees what the thread keeps for its next parser: the last reader with
+    // its buffers and the last tree's chunks. The next parse builds them anew.
+    static void releaseKept();
+
     struct State;  // builder state, shared with the Xerces-C callbacks
 
 private:

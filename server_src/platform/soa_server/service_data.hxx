@@ -100,8 +100,9 @@ private:
 
     Base::ServiceData m_wire;
     Listed m_created, m_updated, m_deleted, m_plain;
+    // Unused, kept: the layout of the service data keeps their places.
     std::set<std::string> m_reserved;
-    int m_reservedInt = 0;
+    [[maybe_unused]] int m_reservedInt = 0;
     // Requested properties per object, in the order the objects were named.
     // Objects named with the same properties share one set (never changed
     // once shared: adding to it makes a new one), and so do objects whose

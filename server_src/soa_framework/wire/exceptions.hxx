@@ -72,8 +72,9 @@ public:
     std::string getLocalName() const override { return "InvalidUserException"; }
 
 private:
-    int m_reserved1 = 0;
-    int m_reserved2 = 0;
+    // Unused, kept: the wire layout of the exception keeps their places.
+    [[maybe_unused]] int m_reserved1 = 0;
+    [[maybe_unused]] int m_reserved2 = 0;
     std::string m_reserved3;
 };
 
