@@ -178,6 +178,52 @@ TEST_F(SaveAsTest, EachFailureIsKeyedByWhatItConcerns) {
     }
 }
 
+// A text the platform refuses fails the edit of each new object alone, which
+// keeps the copied name; a folder uid that names nothing is one error
+// quoting it. Either way the new item and revision stay, listed and mapped.
+TEST_F(SaveAsTest, RefusedTextsAndAMissingFolderFailUnderTheNewObjects) {
+    struct Case {
+        const char* name;
+        std::string newName, newDescription, folderUid;
+        bool underRevision;  // the revision's edit fails too
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a name of 129 bytes", std::string(129, 'n'), "", "", true, P::ERR_STRING_TOO_LONG,
+         "object_name is 129 bytes; at most 128"},
+        {"a description of 241 bytes", "", std::string(241, 'd'), "", true, P::ERR_STRING_TOO_LONG,
+         "object_desc is 241 bytes; at most 240"},
+        {"a folder uid that names nothing", "", "", "NoSuchFolder01", false, P::ERR_INVALID_TAG,
+         "invalid tag: \"NoSuchFolder01\""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Info in = info("c", "SA-03" + std::to_string(10 + n++));
+        in.name = c.newName;
+        in.description = c.newDescription;
+        in.folderUid = c.folderUid;
+        Parsed reply = call({in});
+        auto out = outputs(reply);
+        ASSERT_EQ(out.count("c"), 1u) << reply.text;
+        std::vector<std::string> keys{out["c"].first};
+        if (c.underRevision) keys.push_back(out["c"].second);
+        auto errors = reply.errors();
+        ASSERT_EQ(errors.size(), keys.size()) << reply.text;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(errors[i].uid, keys[i]);
+            EXPECT_EQ(errors[i].codes, std::vector<int>{c.code}) << reply.text;
+            EXPECT_EQ(errors[i].messages, std::vector<std::string>{c.message});
+        }
+        for (const std::string& uid : {out["c"].first, out["c"].second})
+            EXPECT_EQ(text(tagOf(uid), "object_name"), "Widget");
+        std::vector<std::string> created = reply.list("createdObj");
+        EXPECT_EQ(std::count(created.begin(), created.end(), out["c"].first), 1);
+        EXPECT_EQ(std::count(created.begin(), created.end(), out["c"].second), 1);
+    }
+}
+
 TEST_F(SaveAsTest, UnusableSourceOrRefusedIdLeavesNothing) {
     const long objects = P::STORE_object_count();
     struct Case {

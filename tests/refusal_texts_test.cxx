@@ -111,8 +111,24 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              EXPECT_EQ(AOM_refresh(folder, 0), 0);
              return Asked{kService, "deleteRelations",
                           relationship("DeleteRelationsInput", primary, secondary, "Reference"),
-                          {uidOf(relation) + " is referenced by Folder " + label(folder, "relations") +
+                          {"Relation " + uidOf(relation) + " is referenced by Folder " + label(folder, "relations") +
                            " through its contents"}};
+         }},
+        // A line shows no name of its own: its class says what it is.
+        {"a structure line bob may not delete", "bob", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t line = occurrencePinning(latestRevisionOf("000100"));
+             return Asked{kService, "deleteObjects", deleteObject(line),
+                          {"Bob (bob) may not delete PSOccurrence " + uidOf(line)}};
+         }},
+        {"types that are no form type", nullptr, P::ERR_NOT_A_FORM_TYPE,
+         [] {
+             std::string request = "<CreateOrUpdateFormsInput>";
+             for (const char* type : {"NoSuchForm", "", "Item"})
+                 request += std::string("<info clientId=\"") + type + "\" saveDB=\"true\" name=\"n\" formType=\"" +
+                            type + "\"><formObject uid=\"\"/></info>";
+             return Asked{"Core-2007-01-DataManagement", "createOrUpdateForms", request + "</CreateOrUpdateFormsInput>",
+                          {"not a form type: \"NoSuchForm\"", "not a form type: \"\"", "not a form type: \"Item\""}};
          }},
         // Taking a relation off alice's revision changes the revision, as
         // relating to it does: both refusals name it, alike.

@@ -24,7 +24,7 @@ int createForm(const std::string& formType, const std::string& name, const std::
                tag_t* form) {
     if (form) *form = 0;
     const TypeDef* t = typeNamed(formType);
-    if (!t || !t->cls->isA("Form")) return fail(ERR_NOT_A_FORM_TYPE, formType);
+    if (!t || !t->cls->isA("Form")) return failAbout(ERR_NOT_A_FORM_TYPE, "\"" + formType + "\"");
     if (int rc = checkMaxLength(descriptorOfType(t->tag, "object_name"), name)) return rc;
     if (int rc = checkMaxLength(descriptorOfType(t->tag, "object_desc"), description)) return rc;
     Object& f = create(t->cls, t->tag);
@@ -56,7 +56,7 @@ static int formTypeOf(tag_t formOrType, const TypeDef** out) {
     Object* o = nullptr;
     if (int rc = need(formOrType, &o)) return rc;
     const TypeDef* t = o->cls->isA("OstraType") ? typeDef(o->tag) : typeDef(o->type);
-    if (!t || !t->cls->isA("Form")) return fail(ERR_NOT_A_FORM_TYPE, o->uid);
+    if (!t || !t->cls->isA("Form")) return failAbout(ERR_NOT_A_FORM_TYPE, labelOf(*o));
     *out = t;
     return 0;
 }

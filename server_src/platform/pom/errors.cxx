@@ -18,15 +18,25 @@ int fail(int code, const std::string& text) {
 
 int failAbout(int code, const std::string& detail) { return ERROR_store_about(3, code, detail); }
 
-std::string labelOf(const Object& o) {
+namespace {
+// Its shown name and uid, or the uid alone when it shows nothing else.
+std::string shownLabel(const Object& o) {
     const std::string shown = displayString(o.tag);
     const std::string uid = o.uid.str();
     if (shown.empty() || shown == uid) return uid;
     return shown + " (" + uid + ")";
 }
+}  // namespace
+
+std::string labelOf(const Object& o) {
+    std::string label = shownLabel(o);
+    // A bare uid says nothing of what the object is; its class does.
+    if (label == o.uid.str()) label = o.cls->name + " " + label;
+    return label;
+}
 
 std::string referencerText(const Object& holder, tag_t target, bool saved) {
-    std::string text = holder.cls->name + " " + labelOf(holder);
+    std::string text = holder.cls->name + " " + shownLabel(holder);
     const AttrDef* a = saved ? savedReferringAttribute(holder, target) : referringAttribute(holder, target);
     if (a) text += (saved ? " through the saved value of its " : " through its ") + a->name;
     return text;

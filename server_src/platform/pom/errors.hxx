@@ -31,8 +31,8 @@ std::string refusalText(const Object& o, std::string_view privilege);
 // its owner, so the client learns whose it is: "Bob (bob) may not delete
 // HND-1/A;1-Hinge (QAb...), owned by Alice (alice)".
 int failNoAccessOwned(const Object& o, std::string_view privilege);
-// How a message names an object: its object_string and uid, or the uid alone
-// when that is all it shows.
+// How a message names an object: its object_string and uid, or its class and
+// uid when it shows nothing else ("PSOccurrence QXy...").
 std::string labelOf(const Object& o);
 // How a message names what refers to an object: its class, its label and
 // the property through which it refers ("PSOccurrence QXy... through its

@@ -9,6 +9,7 @@
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "sm/scoped_smptr.hxx"
+#include "soa_services/core/code/datamanagement_util.hxx"
 
 namespace Velmora::Soa::Core::_2007_01 {
 
@@ -83,6 +84,13 @@ DataManagement::SaveAsNewItemResponse DataManagementImpl::saveAsNewItem(const st
                 data.addErrorStack();
                 continue;
             }
+        }
+        if (Tag::isValid(folder) != 0) {
+            // One error, naming the uid sent: the key is the new item, and
+            // there is no folder to release.
+            DataManagementUtil::storeInvalidTag(folder);
+            data.addErrorStack(Tag(item));
+            continue;
         }
         try {
             ResultStatus status;
