@@ -506,11 +506,7 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
         }
     }
     if (count) *count = static_cast<int>(copied.size());
-    if (copies) {
-        auto* p = static_cast<tag_t*>(SM_alloc_persistent(sizeof(tag_t) * copied.size()));
-        for (std::size_t i = 0; i < copied.size(); ++i) p[i] = copied[i];
-        *copies = p;
-    }
+    if (copies) *copies = SM_copy_array(copied);
     return 0;
 }
 
