@@ -151,6 +151,23 @@ inline unsigned int latestRevisionOf(const std::string& itemId) {
     return revision;
 }
 
+// The structure line (a PSOccurrence) that places `child`: the site has one.
+inline unsigned int structureLineOf(unsigned int child) {
+    int count = 0;
+    scoped_smptr<int> levels;
+    scoped_smptr<tag_t> referencers;
+    scoped_smptr<char*> how;
+    EXPECT_EQ(WSOM_where_referenced(child, 1, &count, &levels, &referencers, &how), 0);
+    unsigned int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::string(how[i]) == "child") {
+            EXPECT_EQ(found, 0u) << "one line places it";
+            found = referencers[i];
+        }
+    EXPECT_NE(found, 0u) << "no line places it";
+    return found;
+}
+
 inline std::vector<unsigned int> contentsOf(unsigned int folder) {
     int count = 0;
     scoped_smptr<tag_t> refs;

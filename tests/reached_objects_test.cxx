@@ -65,17 +65,7 @@ std::vector<std::string> partsOf(const std::string& object) {
 }
 
 // FRM-0300/A's structure line of BRK-0200 (unpinned).
-std::string frameLine() {
-    int count = 0;
-    scoped_smptr<int> levels;
-    scoped_smptr<tag_t> referencers;
-    scoped_smptr<char*> how;
-    EXPECT_EQ(WSOM_where_referenced(itemWithId("BRK-0200"), 1, &count, &levels, &referencers, &how), 0);
-    for (int i = 0; i < count; ++i)
-        if (std::string(how[i]) == "child") return uidOf(referencers[i]);
-    ADD_FAILURE() << "no line of BRK-0200";
-    return "";
-}
+std::string frameLine() { return uidOf(structureLineOf(itemWithId("BRK-0200"))); }
 
 class ReachedObjects : public ExtendedSiteTest {
 protected:

@@ -26,23 +26,6 @@ namespace P = vl::platform;
 
 class RefusalTexts : public vl::test::ServiceTest {};
 
-// The default site's occurrence that pins `child`: BRK-0200/B's line of
-// widget A.
-tag_t occurrencePinning(tag_t child) {
-    int count = 0;
-    scoped_smptr<int> levels;
-    scoped_smptr<tag_t> referencers;
-    scoped_smptr<char*> how;
-    EXPECT_EQ(WSOM_where_referenced(child, 1, &count, &levels, &referencers, &how), 0);
-    tag_t found = 0;
-    for (int i = 0; i < count; ++i)
-        if (std::string(how[i]) == "child") {
-            EXPECT_EQ(found, 0u) << "one occurrence pins it";
-            found = referencers[i];
-        }
-    return found;
-}
-
 tag_t relate(tag_t primary, tag_t secondary, const char* type) {
     tag_t relation = 0;
     EXPECT_EQ(GRM_create_relation(primary, secondary, vl::test::relationTypeNamed(type), 0, &relation), 0);
@@ -80,7 +63,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          [] {
              tag_t revision = 0;
              EXPECT_EQ(ITEM_find_revision(itemWithId("BRK-0200"), "B", &revision), 0);
-             const tag_t line = occurrencePinning(latestRevisionOf("000100"));
+             const tag_t line = structureLineOf(latestRevisionOf("000100"));
              return Asked{kService, "deleteObjects", deleteObject(revision),
                           {label(revision, "BRK-0200/B;1-Bracket") + " is referenced by PSOccurrence " +
                            uidOf(line) + " through its parent_rev"}};
@@ -117,7 +100,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         // A line shows no name of its own: its class says what it is.
         {"a structure line bob may not delete", "bob", P::ERR_NO_ACCESS,
          [] {
-             const tag_t line = occurrencePinning(latestRevisionOf("000100"));
+             const tag_t line = structureLineOf(latestRevisionOf("000100"));
              return Asked{kService, "deleteObjects", deleteObject(line),
                           {"Bob (bob) may not delete PSOccurrence " + uidOf(line)}};
          }},
