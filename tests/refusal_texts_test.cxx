@@ -49,6 +49,7 @@ struct Asked {
     const char* operation;
     std::string request;
     std::vector<std::string> messages;  // of every partial error, in reply order
+    long kept = 0;                      // objects the refused request keeps all the same
 };
 
 TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
@@ -201,6 +202,21 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                               ref("group", engineering) + "</input></ChangeOwnershipInput>",
                           {"not an object with an owner: " + uidOf(engineering)}};
          }},
+        // The new revision stays, with its form and their relation; nothing
+        // of the copy does.
+        {"a user a revision requires", nullptr, P::ERR_WRONG_CLASS,
+         [] {
+             const tag_t revision = latestRevisionOf("000100");
+             tag_t alice = 0;
+             EXPECT_EQ(SA_find_user("alice", &alice), 0);
+             relate(revision, alice, "Requirement");
+             return Asked{kService, "revise",
+                          "<ReviseInput><input>" + ref("key", revision) +
+                              "<value revId=\"B\" name=\"\" description=\"\"/></input></ReviseInput>",
+                          {label(alice, "Alice (alice)") +
+                           " cannot be copied: a User is not a dataset, a form or a folder"},
+                          3};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +235,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
             EXPECT_EQ(e.codes, std::vector<int>(e.codes.size(), c.code)) << r.text;
         EXPECT_EQ(r.messages(), asked.messages) << r.text;
         EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_object_count(), objects) << "nothing made or deleted";
+        EXPECT_EQ(P::STORE_object_count(), objects + asked.kept) << "nothing made or deleted";
     }
 }
 

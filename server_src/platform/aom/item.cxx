@@ -91,9 +91,20 @@ int destroyMade(const std::vector<tag_t>& made, int rc) {
     return rc;
 }
 
+// A deep copy makes only what a client may make itself: a dataset, a form or
+// a folder. A copy of anything else (a user, a type, a relation, a file
+// record...) would be a blank object of a class no call makes, which nobody
+// could delete.
+int checkCopyable(const Object& secondary) {
+    for (const char* cls : {"Dataset", "Form", "Folder"})
+        if (secondary.cls->isA(cls)) return 0;
+    return fail(ERR_WRONG_CLASS, labelOf(secondary) + " cannot be copied: " + withArticle(secondary.cls->name) +
+                                     " is not a dataset, a form or a folder");
+}
+
 // The refusal of a deep copy's secondary, restated under its code so that it
-// names the secondary: "HND-1-Hinge (QX...) cannot be copied: a required
-// property has no value (item_id)".
+// names the secondary: "Spec (QX...) cannot be copied: a required property
+// has no value (spec_code)".
 int failCopy(const Object& secondary, int rc) {
     int n = 0;
     const int* codes = nullptr;
@@ -454,56 +465,69 @@ int ITEM_perform_deepcopy(tag_t newRevision, const char* action, tag_t sourceRev
     if (int rc = need(sourceRevision, "ItemRevision", &src)) return rc;
     if (!canWrite(*dst)) return failNoAccess(*dst);
     std::string act = action ? action : "";
-    std::vector<tag_t> copied;  // what the caller is told of
-    // Everything made, in order: the copies with their anchors and files,
-    // and the relations. A secondary that cannot be copied takes it all back,
-    // so that nothing stays that the caller is not told of.
-    std::vector<tag_t> made;
-    std::vector<aom::DeepCopyRule> rules = extension<aom::ApplicationRules>().deepCopyRules;
+    // What the rules take along, each secondary with its relation type.
+    struct Secondary {
+        const TypeDef* relation;
+        tag_t object;
+        bool copy;
+    };
+    std::vector<Secondary> along;
     tag_t srcType = src->type;
-    for (const aom::DeepCopyRule& rule : rules) {
+    for (const aom::DeepCopyRule& rule : extension<aom::ApplicationRules>().deepCopyRules) {
         if (rule.action != act || !typeIsA(srcType, rule.revisionType)) continue;
         const TypeDef* rt = typeNamed(rule.relationType);
         if (!rt || rt->name == "OSTRA_master_form") continue;
-        for (tag_t secondary : relatedSecondaries(sourceRevision, rt->tag)) {
-            tag_t target = secondary;
-            if (rule.copy) {
-                const Object* s = find(secondary);
-                Object& c = create(s->cls, s->type);
-                made.push_back(c.tag);
-                for (std::size_t i = 0; i < s->cls->attrs.size(); ++i) {
-                    const AttrDef& a = s->cls->attrs[i];
-                    if (a.system || a.key || a.backRef) continue;
-                    initValue(c, a.name, find(secondary)->values[i].value());
-                }
-                int rc = 0;
-                if (c.cls->isA("Dataset")) {
-                    // A new dataset, as one made by AE_create_dataset is: its
-                    // first version, in the source's format.
-                    Object& anchor = create("RevisionAnchor");
-                    initValue(anchor, "revisions", Slot::one<tag_t>(c.tag));
-                    initValue(anchor, "version", std::vector<int>{1});
-                    unlock(anchor);
-                    made.push_back(anchor.tag);
-                    initValue(*find(c.tag), "rev_chain_anchor", Slot::one<tag_t>(anchor.tag));
-                    for (const char* kept : {"dataset_type", "format_used", "qmpart_prepared"})
-                        initValue(*find(c.tag), kept, value(*find(secondary), attr(*find(secondary), kept)));
-                    rc = copyDatasetFiles(secondary, c.tag, made);
-                }
-                target = c.tag;
-                if (!rc) rc = save(*find(target));
-                if (rc) return destroyMade(made, failCopy(*find(secondary), rc));
-                unlock(*find(target));
-                copied.push_back(target);
+        for (tag_t secondary : relatedSecondaries(sourceRevision, rt->tag)) along.push_back({rt, secondary, rule.copy});
+    }
+    // Asked before anything is made, so that a refusal leaves nothing to take back.
+    for (const Secondary& s : along)
+        if (s.copy)
+            if (int rc = checkCopyable(*find(s.object))) return rc;
+    std::vector<tag_t> copied;  // what the caller is told of
+    // Everything made, in order: the copies with their anchors and files,
+    // and the relations. A copy refused part-way takes it all back, so that
+    // nothing stays that the caller is not told of.
+    std::vector<tag_t> made;
+    for (const Secondary& s : along) {
+        const TypeDef* rt = s.relation;
+        const tag_t secondary = s.object;
+        tag_t target = secondary;
+        if (s.copy) {
+            const ClassDef* cls = find(secondary)->cls;
+            Object& c = create(cls, find(secondary)->type);
+            made.push_back(c.tag);
+            for (std::size_t i = 0; i < cls->attrs.size(); ++i) {
+                const AttrDef& a = cls->attrs[i];
+                if (a.system || a.key || a.backRef) continue;
+                initValue(c, a.name, find(secondary)->values[i].value());
             }
-            if (!find(target)) continue;
-            Object& r = create(rt->cls, rt->tag);
-            made.push_back(r.tag);
-            initValue(r, "primary_object", Slot::one<tag_t>(newRevision));
-            initValue(r, "secondary_object", Slot::one<tag_t>(target));
-            if (int rc = save(r)) return destroyMade(made, rc);
-            unlock(r);
+            int rc = 0;
+            if (c.cls->isA("Dataset")) {
+                // A new dataset, as one made by AE_create_dataset is: its
+                // first version, in the source's format.
+                Object& anchor = create("RevisionAnchor");
+                initValue(anchor, "revisions", Slot::one<tag_t>(c.tag));
+                initValue(anchor, "version", std::vector<int>{1});
+                unlock(anchor);
+                made.push_back(anchor.tag);
+                initValue(*find(c.tag), "rev_chain_anchor", Slot::one<tag_t>(anchor.tag));
+                for (const char* kept : {"dataset_type", "format_used", "qmpart_prepared"})
+                    initValue(*find(c.tag), kept, value(*find(secondary), attr(*find(secondary), kept)));
+                rc = copyDatasetFiles(secondary, c.tag, made);
+            }
+            target = c.tag;
+            if (!rc) rc = save(*find(target));
+            if (rc) return destroyMade(made, failCopy(*find(secondary), rc));
+            unlock(*find(target));
+            copied.push_back(target);
         }
+        if (!find(target)) continue;
+        Object& r = create(rt->cls, rt->tag);
+        made.push_back(r.tag);
+        initValue(r, "primary_object", Slot::one<tag_t>(newRevision));
+        initValue(r, "secondary_object", Slot::one<tag_t>(target));
+        if (int rc = save(r)) return destroyMade(made, rc);
+        unlock(r);
     }
     if (count) *count = static_cast<int>(copied.size());
     if (copies) *copies = SM_copy_array(copied);

@@ -277,8 +277,11 @@ inline constexpr ErrorText kErrorTexts[] = {
      "names an object again."},
     {ERR_WRONG_CLASS, "object is not of the expected class",
      "The object is of another class than the place allows (a dataset where a folder is needed, for one; a user "
-     "or group, which has no owner, given a new owner). The message says what was expected and names the object. "
-     "Send an object of the right class."},
+     "or group, which has no owner, given a new owner; an object that is not an item revision where one is "
+     "revised or saved as a new item). The message says what was expected and names the object. Send an object "
+     "of the right class. A deep copy (revise, saveAsNewItem) copies only datasets, forms and folders: anything "
+     "else the site's rules would copy refuses the copy, naming it; take it out of the relation the site copies, "
+     "or relate it by one the site references."},
     {ERR_NO_SUCH_ATTRIBUTE, "no such attribute or property",
      "The object's type has no property of that name (names compare exactly); the message names the property "
      "and the type. Take names from the object model or the type service."},
@@ -337,8 +340,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The object is read-only: nobody may change, lock, delete or give it away. Choose another object."},
     {ERR_REQUIRED_VALUE, "a required property has no value",
      "A required property would be left without a value on save. Give it a value. A deep copy (revise, "
-     "saveAsNewItem) cannot copy an item, whose id stays its own: the message names it; take it out of the "
-     "relation the site copies, or relate it by one the site references."},
+     "saveAsNewItem) cannot copy a secondary whose required property is a key, which stays its own: the "
+     "message names it and the property; take it out of the relation the site copies, or relate it by one the "
+     "site references."},
     {ERR_NOT_IN_LOV, "value is not in the property's list of values",
      "The value is not one of the property's exhaustive list of values. Send one of its values (getAttachedLOVs "
      "names the list; its `lov_values` hold them)."},
