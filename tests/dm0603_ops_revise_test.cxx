@@ -116,6 +116,7 @@ TEST_F(Dm0603OpsRevise, EntryFailuresAreKeyedByTheRevisedRevision) {
         {"empty revision id", uidOf(widgetA), "", P::ERR_EMPTY_REVISION_ID},
         {"revision id the item has", uidOf(widgetA), "A", P::ERR_DUPLICATE},
         {"no such revision", "NoSuchRevision1", "B", P::ERR_INVALID_TAG},
+        {"an item, not a revision", uidOf(itemWithId("BRK-0200")), "B", P::ERR_WRONG_CLASS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

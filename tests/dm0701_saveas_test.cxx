@@ -235,6 +235,7 @@ TEST_F(SaveAsTest, UnusableSourceOrRefusedIdLeavesNothing) {
     const Case cases[] = {
         {"null source", "", "SA-0200", P::ERR_INVALID_TAG},
         {"unknown source", "no-such-uid", "SA-0201", P::ERR_INVALID_TAG},
+        {"an item, not a revision", uidOf(dm0603::itemWithId("BRK-0200")), "SA-0202", P::ERR_WRONG_CLASS},
         {"taken id", uidOf(m_source), "000100", P::ERR_DUPLICATE},
     };
     for (const Case& c : cases) {
