@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,6 +161,26 @@ TEST_F(Res0603Test, OnlyTheHolderChecksInOrCancels) {
     EXPECT_EQ(h[0].events[0].activity, "Check-Out");
     EXPECT_EQ(h[0].events[0].comment, "first look");
     EXPECT_EQ(h[0].events[0].changeId, "ECN-1");
+}
+
+// Only workspace objects have reservations: every operation answers a file
+// record 990003 under its uid, saying what was expected, and gives it no
+// history.
+TEST_F(Res0603Test, EachOperationRefusesWhatIsNoWorkspaceObject) {
+    for (const char* op : {"checkout", "checkin", "cancelCheckout", "getReservationHistory"}) {
+        SCOPED_TRACE(op);
+        std::string root = op;
+        root[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(root[0])));
+        Parsed r(invoke(kRes, op, objects(root + "Input", {"fWidgetManual"})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("plainObj").empty()) << r.text;
+        EXPECT_TRUE(historiesOf(r).empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, "fWidgetManual");
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_WRONG_CLASS});
+        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{"not a WorkspaceObject: fWidgetManual"});
+    }
 }
 
 TEST_F(Res0603Test, TheHistoryInOrderUnderAPinnedClock) {
