@@ -10,7 +10,6 @@
 
 #include "aom/aom.hxx"
 #include "aom/grm.hxx"
-#include "filetickets/file_tickets.hxx"
 #include "foundation/error_codes.hxx"
 #include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
@@ -242,16 +241,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         {"a file record a held dataset keeps", "alice", P::ERR_RESERVED_NOT_DELETED,
          [] {
              const tag_t manual = aliceHolds(tagOf("dsWidgetManual"));
-             const IMF_write_ticket_request_info_s asked{IMF_text_file_type, "manual.txt", "Widget manual", "Text",
-                                                         "txt"};
-             std::vector<int> statuses;
-             std::vector<std::string> texts, tickets;
-             EXPECT_EQ(FileTickets::getWriteFileTickets(String("Text"), 1, 1, &asked, statuses, texts, tickets,
-                                                        nullptr),
-                       0);
-             const IMF_commit_dataset_file_info_s commit{"Text", "manual.txt", true,
-                                                         tickets.empty() ? "" : tickets[0].c_str()};
-             EXPECT_EQ(FileTickets::commitDatasetFiles(manual, false, 1, &commit, statuses, texts, nullptr), 0);
+             EXPECT_EQ(vl::test::replaceTextFile(manual, "Widget manual", "manual.txt", 1), 0);
              const tag_t kept = tagOf("fWidgetManual");
              return Asked{kService, "deleteObjects", deleteObject(kept),
                           {label(manual, "Widget manual") + " is checked out by alice, and its file " +
