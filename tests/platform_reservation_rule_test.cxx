@@ -18,6 +18,7 @@
 #include "ps/ps.hxx"
 #include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
+#include "sm/scoped_smptr.hxx"
 #include "soa_server/utils.hxx"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,35 @@ TEST_F(ReservationRule, TheStoreShowsWhatACheckOutKeptUntilACheckIn) {
     }
     EXPECT_NE(held[0], held[1]);
     EXPECT_EQ(checkedIn[0], checkedIn[1]);
+}
+
+// The record a replacing commit takes out of a held dataset's list is kept
+// with the check-out as store state: the dump shows it kept, nobody deletes
+// it, and a roll-back of the commit puts it back in the list, kept no more,
+// so a check-in then deletes nothing.
+TEST_F(ReservationRule, ARecordKeptForACancelIsStoreState) {
+    asAlice();
+    const tag_t manual = Velmora::Soa::Internal::Server::Utils::uidToTag("dsWidgetManual");
+    const tag_t record = Velmora::Soa::Internal::Server::Utils::uidToTag("fWidgetManual");
+    const std::string kept = " record " + std::to_string(record);
+    ASSERT_EQ(RES_checkout(manual, "", "", "", 2), 0);
+    int mark = 0;
+    bool changed = false;
+    ASSERT_EQ(POM_place_markpoint(&mark), 0);
+    ASSERT_EQ(vl::test::replaceTextFile(manual, "Widget manual", "manual.txt", 1), 0);
+    EXPECT_NE(STORE_dump().find(kept), std::string::npos);
+    EXPECT_EQ(AOM_delete(record), ERR_RESERVED_NOT_DELETED);
+    ASSERT_EQ(POM_roll_to_markpoint(mark, &changed), 0);
+    ASSERT_EQ(POM_forget_markpoint(mark), 0);
+    EXPECT_EQ(STORE_dump().find(kept), std::string::npos);
+    int count = 0;
+    scoped_smptr<tag_t> files;
+    ASSERT_EQ(AE_ask_dataset_named_refs(manual, &count, nullptr, &files), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(files[0], record);
+    scoped_smptr<char*> deleted;
+    ASSERT_EQ(RES_checkin_reporting(manual, &count, &deleted), 0);
+    EXPECT_EQ(count, 0);
 }
 
 // The fixture checks objects out without asking anyone, and what it does

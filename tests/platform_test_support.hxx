@@ -2,6 +2,7 @@
 // Test fixture for tests that work on the default site: loads it once and
 // restores it before every test.
 #include "aom/grm.hxx"
+#include "filetickets/file_tickets.hxx"
 #include "foundation/error_store.hxx"
 #include "pom/test_seams.hxx"
 #include "sm/sm.hxx"
@@ -43,6 +44,21 @@ inline tag_t relationTypeNamed(const char* name) {
     tag_t type = 0;
     EXPECT_EQ(GRM_find_relation_type(name, &type), 0) << name;
     return type;
+}
+
+// Commits a text file of that name under the Text reference of a Text
+// dataset at `version`, replacing one of the name, as a client's write
+// ticket and commit do; the commit's code.
+inline int replaceTextFile(tag_t dataset, const char* datasetName, const char* fileName, int version) {
+    const IMF_write_ticket_request_info_s asked{IMF_text_file_type, fileName, datasetName, "Text",
+                                                "txt"};
+    std::vector<int> statuses;
+    std::vector<std::string> texts, tickets;
+    EXPECT_EQ(FileTickets::getWriteFileTickets(String("Text"), version, 1, &asked, statuses, texts, tickets, nullptr),
+              0);
+    if (tickets.empty() || statuses.empty() || statuses[0]) return -1;
+    const IMF_commit_dataset_file_info_s commit{"Text", fileName, true, tickets[0].c_str()};
+    return FileTickets::commitDatasetFiles(dataset, false, 1, &commit, statuses, texts, nullptr);
 }
 
 // "<code>", what the helpers of the tests give for a failed read.

@@ -11,6 +11,7 @@
 #include "aom/aom.hxx"
 #include "aom/grm.hxx"
 #include "foundation/error_codes.hxx"
+#include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,29 @@ namespace {
 using namespace dm0603;
 namespace P = vl::platform;
 
-class RefusalTexts : public vl::test::ServiceTest {};
+class RefusalTexts : public vl::test::ServiceTest {
+protected:
+    static bool loggedInAs(const char* user) {
+        Parsed login(invoke("Core-2006-03-Session", "login",
+                            loginXml(user, std::string(user) + "-pw", "engineering", "Designer")));
+        EXPECT_EQ(login.root->name(), "LoginResponse") << login.text;
+        return login.root->name() == "LoginResponse";
+    }
+    // alice checks her object out; the session is left as hers.
+    static tag_t aliceHolds(tag_t object) {
+        EXPECT_TRUE(loggedInAs("alice"));
+        EXPECT_EQ(RES_checkout(object, "", "", "", 2), 0);
+        return object;
+    }
+};
+
+// The session's user gives the object to bob, in manufacturing.
+void giveToBob(tag_t object) {
+    tag_t bob = 0, manufacturing = 0;
+    EXPECT_EQ(SA_find_user("bob", &bob), 0);
+    EXPECT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+    EXPECT_EQ(AOM_set_ownership(object, bob, manufacturing), 0);
+}
 
 tag_t relate(tag_t primary, tag_t secondary, const char* type) {
     tag_t relation = 0;
@@ -42,6 +65,10 @@ std::string deleteObject(tag_t object) {
 std::string relationship(const char* root, tag_t primary, tag_t secondary, const char* type) {
     return std::string("<") + root + "><input clientId=\"c\" relationType=\"" + type + "\">" +
            ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input></" + root + ">";
+}
+
+std::string cancelCheckout(tag_t object) {
+    return "<CancelCheckoutInput>" + ref("object", object) + "</CancelCheckoutInput>";
 }
 
 struct Asked {
@@ -192,6 +219,35 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                           "</CreateItemsInput>",
                           {"reviewer: no object \"nobody\""}};
          }},
+        // A cancel asks what a direct call asks, and names whose the object
+        // is now.
+        {"a held item its holder gave away", "alice", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t widget = aliceHolds(itemWithId("000100"));
+             giveToBob(widget);
+             return Asked{"Core-2006-03-Reservation", "cancelCheckout", cancelCheckout(widget),
+                          {"Alice (alice) may not change " + label(widget, "000100-Widget") + ", owned by Bob (bob)"}};
+         }},
+        {"a file record a cancel would delete, given away", "alice", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t manual = aliceHolds(tagOf("dsWidgetManual"));
+             tag_t volume = 0, file = 0;
+             EXPECT_EQ(VM_ask_current_volume(&volume), 0);
+             EXPECT_EQ(P::FILE_add_to_dataset(manual, "Text", "new.txt", true, volume, &file), 0);
+             giveToBob(file);
+             return Asked{"Core-2006-03-Reservation", "cancelCheckout", cancelCheckout(manual),
+                          {"Alice (alice) may not delete " + label(file, "new.txt") + ", owned by Bob (bob)"}};
+         }},
+        // The record a replacing commit took out of the held manual's list.
+        {"a file record a held dataset keeps", "alice", P::ERR_RESERVED_NOT_DELETED,
+         [] {
+             const tag_t manual = aliceHolds(tagOf("dsWidgetManual"));
+             EXPECT_EQ(vl::test::replaceTextFile(manual, "Widget manual", "manual.txt", 1), 0);
+             const tag_t kept = tagOf("fWidgetManual");
+             return Asked{kService, "deleteObjects", deleteObject(kept),
+                          {label(manual, "Widget manual") + " is checked out by alice, and its file " +
+                           label(kept, "manual.txt") + " with it; check it in or cancel the check-out first"}};
+         }},
         {"a group given a new owner", nullptr, P::ERR_WRONG_CLASS,
          [] {
              tag_t alice = 0, engineering = 0;
@@ -223,9 +279,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         P::SITE_reset();
         const Asked asked = c.setup();
         if (c.user) {
-            Parsed login(invoke("Core-2006-03-Session", "login",
-                                loginXml(c.user, std::string(c.user) + "-pw", "engineering", "Designer")));
-            ASSERT_EQ(login.root->name(), "LoginResponse") << login.text;
+            ASSERT_TRUE(loggedInAs(c.user));
         }
         const long objects = P::STORE_object_count();
 

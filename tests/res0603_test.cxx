@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,6 +161,26 @@ TEST_F(Res0603Test, OnlyTheHolderChecksInOrCancels) {
     EXPECT_EQ(h[0].events[0].activity, "Check-Out");
     EXPECT_EQ(h[0].events[0].comment, "first look");
     EXPECT_EQ(h[0].events[0].changeId, "ECN-1");
+}
+
+// Only workspace objects have reservations: every operation answers a file
+// record 990003 under its uid, saying what was expected, and gives it no
+// history.
+TEST_F(Res0603Test, EachOperationRefusesWhatIsNoWorkspaceObject) {
+    for (const char* op : {"checkout", "checkin", "cancelCheckout", "getReservationHistory"}) {
+        SCOPED_TRACE(op);
+        std::string root = op;
+        root[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(root[0])));
+        Parsed r(invoke(kRes, op, objects(root + "Input", {"fWidgetManual"})));
+        ASSERT_TRUE(r.ok()) << r.text;
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("plainObj").empty()) << r.text;
+        EXPECT_TRUE(historiesOf(r).empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, "fWidgetManual");
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_WRONG_CLASS});
+        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{"not a WorkspaceObject: fWidgetManual"});
+    }
 }
 
 TEST_F(Res0603Test, TheHistoryInOrderUnderAPinnedClock) {
@@ -828,6 +849,24 @@ protected:
                             "</datasetFileTicketInfo></commitInput></CommitDatasetFilesInput>"));
         EXPECT_TRUE(c.ok() && c.errors().empty()) << c.text;
     }
+    // Read tickets for the records, one each and no refusal: each is a live file.
+    bool readable(const std::vector<std::string>& files) {
+        std::string xml = "<GetFileReadTicketsInput>";
+        for (const auto& f : files) xml += refUid("file", f);
+        Parsed r(invoke(kFm, "getFileReadTickets", xml + "</GetFileReadTicketsInput>"));
+        EXPECT_TRUE(r.errors().empty()) << r.text;
+        return r.errors().empty() && childrenNamed(*r.root, "ticket").size() == files.size();
+    }
+    // The session's user gives the object to bob, in manufacturing.
+    void handOver(const std::string& uid) {
+        tag_t bob = 0, manufacturing = 0;
+        ASSERT_EQ(SA_find_user("bob", &bob), 0);
+        ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+        Parsed given(invoke(kService, "changeOwnership",
+                            "<ChangeOwnershipInput><input>" + refUid("object", uid) + ref("owner", bob) +
+                                ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
+        EXPECT_TRUE(given.errors().empty()) << given.text;
+    }
     static Parsed giveBack(const char* operation, const std::string& uid) {
         return Parsed(invoke(kRes, operation,
                              objects(std::string(operation) == "checkin" ? "CheckinInput" : "CancelCheckoutInput", {uid})));
@@ -839,7 +878,13 @@ protected:
 // What alice writes while she holds an object: a cancel puts it back as it
 // read at the check-out, saved (a refresh brings nothing else back) and
 // released, and deletes the file record a commit added; a check-in keeps it
-// all.
+// all. A replacing commit takes the record it replaces out of the list, but
+// the check-out keeps it: a cancel puts it back in its place (the list, its
+// names and the version as at the check-out, every record readable) and
+// deletes the replacement, and a check-in deletes the kept record and keeps
+// the replacement; each lists what it deletes. The same in a new version,
+// for a second replacement (the first, added while held, goes with the
+// second commit) and for a file an earlier check-out added and checked in.
 TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
     struct Row {
         const char* what;
@@ -870,6 +915,35 @@ TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
         {"a file record's name", [] { return std::string(kSheets); },
          [&](const std::string&) { rename("fPumpSheet", "renamed.txt"); },
          [&](const std::string& h) { return filesOf(h); }},
+        {"a file record replaced", [] { return std::string(kSheets); },
+         [&](const std::string& h) { commit(h, "sheet.txt", false, true); },
+         [&](const std::string& h) { return filesOf(h); }},
+        {"a file record replaced in a new version", [] { return std::string(kSheets); },
+         [&](const std::string& h) { commit(h, "sheet.txt", true, true); },
+         [&](const std::string& h) { return filesOf(h); }},
+        {"a file record replaced twice", [] { return std::string(kSheets); },
+         [&](const std::string& h) {
+             commit(h, "sheet.txt", false, true);
+             const std::string first = fileUids(h).back();
+             commit(h, "sheet.txt", true, true);
+             EXPECT_NE(AOM_load(tagOf(first)), 0) << "the second commit deleted the first replacement";
+         },
+         [&](const std::string& h) { return filesOf(h); }},
+        {"a file record checked in before, replaced",
+         [&] {
+             EXPECT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+             commit(kSheets, "g.txt", false);
+             EXPECT_TRUE(giveBack("checkin", kSheets).errors().empty());
+             return std::string(kSheets);
+         },
+         [&](const std::string& h) { commit(h, "g.txt", false, true); },
+         [&](const std::string& h) { return filesOf(h); }},
+    };
+    auto without = [](const std::vector<std::string>& from, const std::vector<std::string>& these) {
+        std::vector<std::string> out;
+        for (const std::string& f : from)
+            if (std::find(these.begin(), these.end(), f) == these.end()) out.push_back(f);
+        return out;
     };
     for (const Row& row : rows)
         for (const char* operation : {"cancelCheckout", "checkin"}) {
@@ -880,22 +954,28 @@ TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
             const std::string held = row.held();
             const std::vector<std::string> before = row.read(held);
             const std::vector<std::string> filesBefore = fileUids(kSheets);
+            const std::size_t events = history({held})[0].events.size();
             ASSERT_TRUE(invoke(kRes, "checkout", checkout({held})).find("partialError") == std::string::npos);
             row.change(held);
             const std::vector<std::string> changed = row.read(held);
             ASSERT_NE(changed, before) << "the change changed nothing";
-            std::vector<std::string> added;  // file records the change made
-            for (const std::string& f : fileUids(kSheets))
-                if (std::find(filesBefore.begin(), filesBefore.end(), f) == filesBefore.end()) added.push_back(f);
+            // The file records the change added to the list, and those it
+            // took out of it, which the check-out keeps.
+            const std::vector<std::string> added = without(fileUids(kSheets), filesBefore);
+            const std::vector<std::string> kept = without(filesBefore, fileUids(kSheets));
+            EXPECT_TRUE(kept.empty() || readable(kept));
 
             Parsed r = giveBack(operation, held);
             ASSERT_TRUE(r.ok()) << r.text;
             EXPECT_TRUE(r.errors().empty()) << r.text;
             EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{held});
-            EXPECT_EQ(r.list("deletedObj"), cancel ? added : std::vector<std::string>{});
+            EXPECT_EQ(r.list("deletedObj"), cancel ? added : kept);
             EXPECT_EQ(row.read(held), cancel ? before : changed);
             for (const std::string& f : added)
                 EXPECT_EQ(AOM_load(tagOf(f)) == 0, !cancel) << "the added record " << f;
+            for (const std::string& f : kept)
+                EXPECT_EQ(AOM_load(tagOf(f)) == 0, cancel) << "the kept record " << f;
+            EXPECT_TRUE(readable(fileUids(kSheets)));
             EXPECT_EQ(holder(held), std::vector<std::string>{"0"});
             EXPECT_TRUE(P::LOCKS_held().empty());
             // Saved: a refresh of the object and of the dataset's records
@@ -903,16 +983,15 @@ TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
             for (const std::string& uid : fileUids(kSheets)) ASSERT_EQ(AOM_refresh(tagOf(uid), 0), 0);
             ASSERT_EQ(AOM_refresh(tagOf(held), 0), 0);
             EXPECT_EQ(row.read(held), cancel ? before : changed) << "after a refresh";
-            const auto events = history({held})[0].events;
-            ASSERT_EQ(events.size(), 2u);
-            EXPECT_EQ(events[1].activity, cancel ? "Cancel Check-Out" : "Check-In");
+            const auto after = history({held})[0].events;
+            ASSERT_EQ(after.size(), events + 2);
+            EXPECT_EQ(after.back().activity, cancel ? "Cancel Check-Out" : "Check-In");
         }
 }
 
 // What the holder made or removed as objects of their own stays: what was
 // created into a held folder, a revision revised from a held item (its
-// revision list), a relation made with it and its new owner. Only its own
-// values go back.
+// revision list) and a relation made with it. Only its own values go back.
 TEST_F(Res0603Cancel, WhatTheHolderMadeStays) {
     ASSERT_TRUE(asAlice());
     Parsed made(invoke(kService, "createFolders", "<CreateFoldersInput><folder clientId=\"f\" name=\"Pump project\"/></CreateFoldersInput>"));
@@ -937,13 +1016,6 @@ TEST_F(Res0603Cancel, WhatTheHolderMadeStays) {
                               refUid("primaryObject", pump()) + refUid("secondaryObject", folder) +
                               refUid("userData", "") + "</input></CreateRelationsInput>"));
     ASSERT_EQ(related.outputs().size(), 1u) << related.text;
-    tag_t bob = 0, manufacturing = 0;
-    ASSERT_EQ(SA_find_user("bob", &bob), 0);
-    ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
-    Parsed given(invoke(kService, "changeOwnership",
-                        "<ChangeOwnershipInput><input>" + refUid("object", pump()) + ref("owner", bob) +
-                            ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
-    ASSERT_TRUE(given.errors().empty()) << given.text;
     const std::vector<std::string> revisions = read(pump(), {"revision_list"});
     const std::vector<std::string> contents = read(folder, {"contents"});
 
@@ -953,8 +1025,7 @@ TEST_F(Res0603Cancel, WhatTheHolderMadeStays) {
     EXPECT_EQ(read(folder, {"object_name", "contents"}),
               (std::vector<std::string>{"object_name=Pump project,", "contents=" + insideFolder + ","}));
     EXPECT_EQ(read(folder, {"contents"}), contents);
-    EXPECT_EQ(read(pump(), {"object_desc", "owning_user"}),
-              (std::vector<std::string>{"object_desc=Centrifugal,", "owning_user=" + uidOf(bob) + ","}));
+    EXPECT_EQ(read(pump(), {"object_desc"}), std::vector<std::string>{"object_desc=Centrifugal,"});
     EXPECT_EQ(read(pump(), {"revision_list"}), revisions);
     EXPECT_NE(revisions[0].find(revisionA + ","), std::string::npos) << revisions[0];
     EXPECT_EQ(std::count(revisions[0].begin(), revisions[0].end(), ','), 2) << revisions[0];
@@ -963,55 +1034,210 @@ TEST_F(Res0603Cancel, WhatTheHolderMadeStays) {
     EXPECT_NE(relation, 0u) << "the relation stays";
 }
 
-// A record a replacing commit took out was deleted then, and a cancel does
-// not bring it back: the dataset's list drops it with its reference name,
-// and the record that replaced it, listed no more, goes too.
-TEST_F(Res0603Cancel, AReferenceToAnObjectDeletedSinceIsDropped) {
-    ASSERT_TRUE(asAlice());
-    const std::vector<std::string> before = filesOf(kSheets);
-    ASSERT_EQ(before.size(), 3u);
-    ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
-    commit(kSheets, "sheet.txt", false, true);
-    const std::vector<std::string> replaced = fileUids(kSheets);
-    ASSERT_EQ(replaced.size(), 2u);
-    EXPECT_NE(AOM_load(tagOf("fPumpSheet")), 0) << "the commit deleted the record it replaced";
+// A record the check-out keeps goes with the held dataset, as one it lists
+// does: nobody deletes it (990150, the holder included), and nobody but the
+// holder renames it or gives it away (990133); each refusal names the
+// dataset, its holder and the record, and changes nothing.
+TEST_F(Res0603Cancel, AKeptRecordGoesWithTheHeldDataset) {
+    const std::string heldWith =
+        "Pump sheets (dsPumpSheets) is checked out by alice, and its file sheet.txt (fPumpSheet) with it";
+    tag_t admin = 0, dba = 0;
+    ASSERT_EQ(SA_find_user("admin", &admin), 0);
+    ASSERT_EQ(SA_find_group("dba", &dba), 0);
+    const struct {
+        const char* what;
+        bool byHolder;
+        const char* service;
+        const char* operation;
+        std::string request;
+        std::string key;
+        int code;  // 0: done
+        std::string message;
+    } rows[] = {
+        {"deleted by alice", true, kService, "deleteObjects", deleteObjects("fPumpSheet"), "",
+         P::ERR_RESERVED_NOT_DELETED, heldWith + "; check it in or cancel the check-out first"},
+        {"deleted by admin", false, kService, "deleteObjects", deleteObjects("fPumpSheet"), "",
+         P::ERR_RESERVED_NOT_DELETED, heldWith + "; check it in or cancel the check-out first"},
+        {"renamed by admin", false, "Core-2007-01-DataManagement", "setProperties",
+         setProperty("fPumpSheet", "original_file_name", "other.txt"), "fPumpSheet", P::ERR_RESERVED_BY_OTHER,
+         heldWith},
+        {"taken over by admin", false, kService, "changeOwnership",
+         "<ChangeOwnershipInput><input>" + refUid("object", "fPumpSheet") + ref("owner", admin) + ref("group", dba) +
+             "</input></ChangeOwnershipInput>",
+         "fPumpSheet", P::ERR_RESERVED_BY_OTHER, heldWith},
+        {"renamed by alice", true, "Core-2007-01-DataManagement", "setProperties",
+         setProperty("fPumpSheet", "original_file_name", "other.txt"), "", 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+        commit(kSheets, "sheet.txt", false, true);
+        ASSERT_TRUE(row.byHolder ? asAlice() : asAdmin());
+        const std::string before = storeState();
 
-    Parsed r = giveBack("cancelCheckout", kSheets);
-    EXPECT_TRUE(r.errors().empty()) << r.text;
-    EXPECT_EQ(r.list("deletedObj"), std::vector<std::string>{replaced[1]});
-    EXPECT_EQ(filesOf(kSheets), (std::vector<std::string>{before[0], before[1]}));
-    EXPECT_EQ(read(kSheets, {"ref_list", "ref_names"}),
-              (std::vector<std::string>{"ref_list=fPumpNotes,", "ref_names=Text,"}));
+        Parsed r(invoke(row.service, row.operation, row.request));
+        ASSERT_TRUE(r.ok()) << r.text;
+        if (!row.code) {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            continue;
+        }
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, row.key);
+        const std::vector<int> codes = r.errors()[0].codes;
+        EXPECT_NE(std::find(codes.begin(), codes.end(), row.code), codes.end()) << r.text;
+        EXPECT_EQ(r.errors()[0].messages.at(0), row.message) << r.text;
+        EXPECT_EQ(storeState(), before) << "the refused request changed the store";
+    }
 }
 
-// A record the cancel would rename back is asked what a direct rename asks:
-// one alice renamed and then gave to bob is his, so her cancel is refused
-// naming it and its owner, and changes nothing; her check-in keeps it all.
+// A record of the check-out's list that is gone by the cancel (a platform
+// call took it out of the list, and it was deleted) is not put back: the
+// record standing under its name now takes its place and stays, and where
+// none does the list drops it with its reference name.
+TEST_F(Res0603Cancel, ARecordGoneSinceGivesItsPlaceToTheOneUnderItsName) {
+    for (const bool standsIn : {true, false}) {
+        SCOPED_TRACE(standsIn ? "another sheet.txt committed" : "no other sheet.txt");
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+        ASSERT_EQ(AOM_refresh(tagOf(kSheets), 1), 0);
+        ASSERT_EQ(AE_remove_dataset_named_ref(tagOf(kSheets), "Text", tagOf("fPumpSheet")), 0);
+        ASSERT_EQ(AOM_save(tagOf(kSheets)), 0);
+        ASSERT_EQ(AOM_refresh(tagOf(kSheets), 0), 0);
+        Parsed gone(invoke(kService, "deleteObjects", deleteObjects("fPumpSheet")));
+        ASSERT_EQ(gone.list("deletedObj"), std::vector<std::string>{"fPumpSheet"}) << gone.text;
+        if (standsIn) commit(kSheets, "sheet.txt", false);
+        const std::vector<std::string> files = fileUids(kSheets);
+
+        Parsed r = giveBack("cancelCheckout", kSheets);
+        EXPECT_TRUE(r.errors().empty()) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        const std::vector<std::string> list =
+            standsIn ? std::vector<std::string>{"ref_list=fPumpNotes," + files.at(1) + ",", "ref_names=Text,Text,"}
+                     : std::vector<std::string>{"ref_list=fPumpNotes,", "ref_names=Text,"};
+        EXPECT_EQ(read(kSheets, {"ref_list", "ref_names"}), list);
+        EXPECT_TRUE(readable(fileUids(kSheets)));
+    }
+}
+
+// A cancel asks of each record what a direct call asks: one alice renamed,
+// or one the check-out kept, that she then gave to bob is his, so putting it
+// back (a rename, or back into the list) is refused naming it and its owner,
+// and so is deleting one a commit added; nothing changes. Her check-in ends
+// the check-out and leaves each where it is, with bob.
 TEST_F(Res0603Cancel, ARecordGivenAwayRefusesTheCancel) {
-    ASSERT_TRUE(asAlice());
-    ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
-    rename("fPumpNotes", "renamed.txt");
-    tag_t bob = 0, manufacturing = 0;
-    ASSERT_EQ(SA_find_user("bob", &bob), 0);
-    ASSERT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
-    Parsed given(invoke(kService, "changeOwnership",
-                        "<ChangeOwnershipInput><input>" + refUid("object", "fPumpNotes") + ref("owner", bob) +
-                            ref("group", manufacturing) + "</input></ChangeOwnershipInput>"));
-    ASSERT_TRUE(given.errors().empty()) << given.text;
-    const std::string before = storeState();
+    const struct {
+        const char* what;
+        std::function<std::string()> change;  // the record given away
+        std::function<std::string(const std::string& record)> refusal;
+    } rows[] = {
+        {"renamed",
+         [&] {
+             rename("fPumpNotes", "renamed.txt");
+             return std::string("fPumpNotes");
+         },
+         [](const std::string&) { return std::string("Alice (alice) may not change renamed.txt (fPumpNotes)"); }},
+        {"kept",
+         [&] {
+             commit(kSheets, "sheet.txt", false, true);
+             return std::string("fPumpSheet");
+         },
+         [](const std::string&) { return std::string("Alice (alice) may not change sheet.txt (fPumpSheet)"); }},
+        {"added",
+         [&] {
+             commit(kSheets, "draft.txt", false);
+             return fileUids(kSheets).back();
+         },
+         [](const std::string& record) { return "Alice (alice) may not delete draft.txt (" + record + ")"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({kSheets})).find("partialError") == std::string::npos);
+        const std::string record = row.change();
+        handOver(record);
+        const std::vector<std::string> files = filesOf(kSheets);
+        const std::string before = storeState();
 
-    Parsed r = giveBack("cancelCheckout", kSheets);
-    EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
-    ASSERT_EQ(r.errors().size(), 1u) << r.text;
-    EXPECT_EQ(r.errors()[0].uid, kSheets);
-    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS}) << r.text;
-    EXPECT_EQ(r.errors()[0].messages.at(0), "Alice (alice) may not change renamed.txt (fPumpNotes), owned by Bob (bob)")
-        << r.text;
-    EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
+        Parsed r = giveBack("cancelCheckout", kSheets);
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, kSheets);
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS}) << r.text;
+        EXPECT_EQ(r.errors()[0].messages.at(0), row.refusal(record) + ", owned by Bob (bob)") << r.text;
+        EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
 
-    Parsed in = giveBack("checkin", kSheets);
-    EXPECT_TRUE(in.errors().empty()) << in.text;
-    EXPECT_EQ(recordsOf(kSheets)[0].second, "Text:renamed.txt");
+        Parsed in = giveBack("checkin", kSheets);
+        EXPECT_TRUE(in.errors().empty()) << in.text;
+        EXPECT_TRUE(in.list("deletedObj").empty()) << in.text;
+        EXPECT_EQ(filesOf(kSheets), files);
+        EXPECT_TRUE(readable({record}));
+        EXPECT_EQ(holder(kSheets), std::vector<std::string>{"0"});
+    }
+}
+
+// The holder who gave the held object away may change it no more, so his
+// cancel, which would write it, is refused naming it and its new owner,
+// whether or not there is anything to put back, and the new owner's object
+// reads as it did. His check-in ends the check-out: it keeps every change,
+// and deletes the records the check-out kept that are still his.
+TEST_F(Res0603Cancel, AHeldObjectGivenAwayIsCheckedInNotCancelled) {
+    const struct {
+        const char* what;
+        std::function<std::string()> held;
+        std::function<void(const std::string& held)> change;
+        std::function<std::vector<std::string>(const std::string& held)> read;
+        std::string shown;  // after the change
+        std::vector<std::string> deleted;  // by the check-in
+    } rows[] = {
+        {"an item renamed", [] { return pump(); },
+         [&](const std::string& h) { setDisplay(h, {{"item_id", "PMP-2"}, {"object_name", "Pump (draft)"}}); },
+         [&](const std::string& h) { return read(h, {"item_id", "object_name", "owning_user"}); },
+         "PMP-2-Pump (draft)", {}},
+        {"an item unchanged", [] { return pump(); }, [](const std::string&) {},
+         [&](const std::string& h) { return read(h, {"item_id", "object_name", "owning_user"}); }, "PMP-1-Pump", {}},
+        {"a dataset with a file added and one replaced", [] { return std::string(kSheets); },
+         [&](const std::string& h) {
+             commit(h, "draft.txt", false);
+             commit(h, "sheet.txt", true, true);
+         },
+         [&](const std::string& h) { return filesOf(h); }, "Pump sheets", {"fPumpSheet"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        P::SITE_reset();
+        ASSERT_TRUE(asAlice());
+        const std::string held = row.held();
+        ASSERT_TRUE(invoke(kRes, "checkout", checkout({held})).find("partialError") == std::string::npos);
+        row.change(held);
+        handOver(held);
+        const std::vector<std::string> given = row.read(held);
+        const std::string before = storeState();
+
+        Parsed r = giveBack("cancelCheckout", held);
+        EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, held);
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS}) << r.text;
+        EXPECT_EQ(r.errors()[0].messages.at(0),
+                  "Alice (alice) may not change " + row.shown + " (" + held + "), owned by Bob (bob)")
+            << r.text;
+        EXPECT_EQ(storeState(), before) << "the refused cancel changed the store";
+        EXPECT_EQ(row.read(held), given);
+
+        Parsed in = giveBack("checkin", held);
+        EXPECT_TRUE(in.errors().empty()) << in.text;
+        EXPECT_EQ(in.list("updatedObj"), std::vector<std::string>{held});
+        EXPECT_EQ(in.list("deletedObj"), row.deleted);
+        EXPECT_EQ(row.read(held), given);
+        EXPECT_EQ(holder(held), std::vector<std::string>{"0"});
+    }
 }
 
 // An id another item has taken since refuses the cancel with the key's code,
@@ -1052,12 +1278,13 @@ TEST_F(Res0603Cancel, AnIdTakenMeanwhileRefusesTheCancel) {
               (std::vector<std::string>{"item_id=PMP-1,", "object_desc=Centrifugal,", "checked_out=0,"}));
 }
 
-// Each platform call the put-back makes, failing once, and a rule met on
-// the way (a record renamed back that has become read-only) leave the
-// check-out and the changes as they were: the store reads back unchanged,
-// with no lock or markpoint left. The cancel then goes through.
-TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
-    std::string draft;
+// Each platform call a cancel or a check-in makes, failing once, and a rule
+// met on the way (a record a cancel renames back or puts back into the list
+// that has become read-only) leave the check-out and the changes as they
+// were: the store reads back unchanged, with no lock or markpoint left. The
+// call then goes through.
+TEST_F(Res0603Cancel, ACancelOrACheckInThatFailsOnTheWayChangesNothing) {
+    std::string draft, replacement;
     auto prepare = [&] {
         P::SITE_reset();
         ASSERT_TRUE(asAlice());
@@ -1066,28 +1293,52 @@ TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
         rename("fPumpNotes", "renamed.txt");
         commit(kSheets, "draft.txt", true);
         draft = fileUids(kSheets).back();
+        commit(kSheets, "sheet.txt", false, true);
+        replacement = fileUids(kSheets).back();
     };
-    prepare();
-    P::CALLS_clear();
-    int count = 0;
-    scoped_smptr<char*> uids;
-    ASSERT_EQ(RES_cancel_checkout_reporting(tagOf(kSheets), false, &count, &uids), 0);
-    EXPECT_EQ(P::CALLS_log(), (std::vector<std::string>{"RES_cancel_checkout", "AOM_save", "AOM_save", "AOM_delete"}))
-        << "every call the cancel makes has its row below";
-
     const struct {
+        const char* operation;
+        std::vector<std::string> calls;
+        std::function<std::vector<std::string>()> deleted;
+    } operations[] = {
+        {"cancelCheckout", {"RES_cancel_checkout", "AOM_save", "AOM_save", "AOM_delete", "AOM_delete"},
+         [&] { return std::vector<std::string>{draft, replacement}; }},
+        {"checkin", {"RES_checkin", "AOM_delete"}, [] { return std::vector<std::string>{"fPumpSheet"}; }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.operation);
+        prepare();
+        P::CALLS_clear();
+        int count = 0;
+        scoped_smptr<char*> uids;
+        ASSERT_EQ(std::string(op.operation) == "checkin"
+                      ? RES_checkin_reporting(tagOf(kSheets), &count, &uids)
+                      : RES_cancel_checkout_reporting(tagOf(kSheets), false, &count, &uids),
+                  0);
+        EXPECT_EQ(P::CALLS_log(), op.calls) << "every call it makes has its row below";
+        EXPECT_EQ(std::vector<std::string>(uids.get(), uids.get() + count), op.deleted());
+    }
+
+    const std::function<std::string()> sheets = [] { return std::string(kSheets); };
+    const struct {
+        const char* operation;
         const char* call;  // injected to fail once; null: the record is read-only
         std::function<std::string()> tag;
         int code;
     } rows[] = {
-        {"RES_cancel_checkout", [] { return std::string(kSheets); }, P::ERR_INJECTED},
-        {"AOM_save", [] { return std::string(kSheets); }, P::ERR_INJECTED},
-        {"AOM_save", [] { return std::string("fPumpNotes"); }, P::ERR_INJECTED},
-        {"AOM_delete", [&] { return draft; }, P::ERR_INJECTED},
-        {nullptr, [] { return std::string("fPumpNotes"); }, P::ERR_READ_ONLY_OBJECT},
+        {"cancelCheckout", "RES_cancel_checkout", sheets, P::ERR_INJECTED},
+        {"cancelCheckout", "AOM_save", sheets, P::ERR_INJECTED},
+        {"cancelCheckout", "AOM_save", [] { return std::string("fPumpNotes"); }, P::ERR_INJECTED},
+        {"cancelCheckout", "AOM_delete", [&] { return draft; }, P::ERR_INJECTED},
+        {"cancelCheckout", "AOM_delete", [&] { return replacement; }, P::ERR_INJECTED},
+        {"cancelCheckout", nullptr, [] { return std::string("fPumpNotes"); }, P::ERR_READ_ONLY_OBJECT},
+        {"cancelCheckout", nullptr, [] { return std::string("fPumpSheet"); }, P::ERR_READ_ONLY_OBJECT},
+        {"checkin", "RES_checkin", sheets, P::ERR_INJECTED},
+        {"checkin", "AOM_delete", [] { return std::string("fPumpSheet"); }, P::ERR_INJECTED},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.call ? row.call + (" of " + row.tag()) : std::string("a read-only record"));
+        SCOPED_TRACE(std::string(row.operation) + ", " +
+                     (row.call ? row.call + (" of " + row.tag()) : "a read-only " + row.tag()));
         prepare();
         const tag_t at = tagOf(row.tag());
         if (row.call) {
@@ -1097,7 +1348,7 @@ TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
         }
         const std::string before = storeState();
         const std::vector<std::string> files = filesOf(kSheets);
-        Parsed r = giveBack("cancelCheckout", kSheets);
+        Parsed r = giveBack(row.operation, kSheets);
         ASSERT_TRUE(r.ok()) << r.text;
         EXPECT_EQ(P::FAULT_pending(), 0) << "the fault fired";
         EXPECT_TRUE(r.list("updatedObj").empty()) << r.text;
@@ -1105,7 +1356,7 @@ TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
         ASSERT_EQ(r.errors().size(), 1u) << r.text;
         EXPECT_EQ(r.errors()[0].uid, kSheets);
         EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code}) << r.text;
-        EXPECT_EQ(storeState(), before) << "the failed cancel changed the store";
+        EXPECT_EQ(storeState(), before) << "the failed call changed the store";
         EXPECT_EQ(filesOf(kSheets), files);
         EXPECT_TRUE(P::LOCKS_held().empty());
         EXPECT_TRUE(P::MARKPOINTS_placed().empty());
@@ -1113,10 +1364,13 @@ TEST_F(Res0603Cancel, ACancelThatFailsOnTheWayChangesNothing) {
         if (!row.call) {
             ASSERT_EQ(P::OBJ_set_read_only(at, false), 0);
         }
-        Parsed again = giveBack("cancelCheckout", kSheets);
+        const bool cancel = std::string(row.operation) == "cancelCheckout";
+        Parsed again = giveBack(row.operation, kSheets);
         EXPECT_TRUE(again.errors().empty()) << again.text;
-        EXPECT_EQ(again.list("deletedObj"), std::vector<std::string>{draft});
-        EXPECT_EQ(filesOf(kSheets)[0], "version 2");
+        const std::vector<std::string> deleted =
+            cancel ? std::vector<std::string>{draft, replacement} : std::vector<std::string>{"fPumpSheet"};
+        EXPECT_EQ(again.list("deletedObj"), deleted);
+        EXPECT_EQ(filesOf(kSheets)[0], cancel ? "version 2" : "version 3");
     }
 }
 

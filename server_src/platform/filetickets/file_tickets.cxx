@@ -304,7 +304,9 @@ public:
         m_byName.erase(it);
         m_changed = true;
     }
-    // Writes the list back; a removed file nothing else refers to goes.
+    // Writes the list back; a removed file that no domain keeps (a check-out
+    // of the dataset keeps the records it listed) and nothing else refers to
+    // goes.
     int writeBack(Object& dataset) {
         if (!m_changed) return 0;
         std::vector<std::string> names;
@@ -318,6 +320,7 @@ public:
             }
         if (int rc = setCommitted(dataset, attr(dataset, "ref_names"), std::move(names))) return rc;
         if (int rc = setCommitted(dataset, attr(dataset, "ref_list"), std::move(refs))) return rc;
+        askKeepers(dataset, m_removed);
         for (tag_t f : m_removed)
             if (Object* o = find(f); o && referencersOf(f).empty()) destroy(*o);
         return 0;

@@ -60,7 +60,9 @@ public:
     // dataset's type and name, the record's reference and file name, and the
     // dataset's version (one more with createNewVersion); a file of the same
     // name under the reference is refused unless allow_replace, which takes
-    // the old one out. With createNewVersion and a file committed, the
+    // the old one out: it is deleted unless something else refers to it or a
+    // domain keeps it (a check-out of the dataset keeps a record it listed,
+    // for its cancel). With createNewVersion and a file committed, the
     // dataset's version goes up by one. Nothing stays locked.
     static int commitDatasetFiles(unsigned int dataset, bool createNewVersion, int count,
                                   const IMF_commit_dataset_file_info_s* records, std::vector<int>& statuses,

@@ -301,6 +301,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
      "writes a read-only object. A deletion asks the same of each part it takes along and each object it changes, "
      "and a replacing commit of the file record it takes out: the message then names that object and its owner. "
+     "A cancel of a check-out asks it of the held object and of each file record it puts back or deletes, naming "
+     "the object and its owner: a holder who gave the object away checks it in instead. "
      "Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to, so it is not deleted; the text names the object and what refers to it, by "
@@ -435,14 +437,16 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_RESERVED_BY_OTHER, "the object is checked out by another user",
      "Another user holds the check-out (the message names the holder). While it is checked out only the holder "
      "changes the object, relates to it, gets tickets to write its files, checks it in or cancels the check-out, "
-     "and changes what goes with it: a held form's master-form relation, a file record a held dataset lists; "
-     "wait for the holder."},
+     "and changes what goes with it: a held form's master-form relation, a file record a held dataset lists or "
+     "keeps; wait for the holder."},
     {ERR_PROPERTY_NOT_READABLE, "the property is not readable",
      "The property is never answered (a user's password hash); the message names it. Leave it out of the request "
      "and of the property policy."},
     {ERR_RESERVED_NOT_DELETED, "a checked-out object is not deleted; check it in or cancel the check-out first",
-     "The object, or one that its deletion would take along (an item's revision), is checked out (the message "
-     "names it and its holder). Its holder checks it in or cancels the check-out, then delete it."},
+     "The object, or one that its deletion would take along (an item's revision), is checked out, or it is a file "
+     "record a checked-out dataset keeps (a replacing commit took it out of the list while the dataset was held); "
+     "the message names the object, or the dataset, and the holder. Its holder checks it in or cancels the "
+     "check-out, then delete it."},
     {ERR_BAD_REQUEST, "the request document could not be read",
      "The request document could not be read: not well-formed, a root element that is not the operation's request "
      "type, an unknown attribute or element, or a value of the wrong form (the message gives the line). Correct "

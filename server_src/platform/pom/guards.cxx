@@ -18,6 +18,11 @@ std::vector<ChangeCheck>& changeChecks() {
     return checks;
 }
 
+std::vector<Keeper>& keepers() {
+    static std::vector<Keeper> all;
+    return all;
+}
+
 std::vector<const char*>& guardedClasses() {
     static std::vector<const char*> names;
     return names;
@@ -28,6 +33,18 @@ std::vector<const char*>& guardedClasses() {
 bool registerChangeCheck(ChangeCheck check) {
     changeChecks().push_back(check);
     return true;
+}
+
+bool registerKeeper(Keeper keeper) {
+    keepers().push_back(keeper);
+    return true;
+}
+
+void askKeepers(const Object& from, std::vector<tag_t>& letGo) {
+    for (const Keeper keeper : keepers()) {
+        if (letGo.empty()) return;
+        keeper(from, letGo);
+    }
 }
 
 bool registerGuardedClass(const char* className) {

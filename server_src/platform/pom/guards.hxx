@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vl::platform::store {
 
@@ -25,6 +26,14 @@ bool isGuardedClass(const ClassDef& cls);
 void guard(Object& o);
 void unguard(Object& o);
 int askChangeChecks(const Object& o, Change change);
+// A domain may keep objects another one lets go of (a file record a commit
+// takes out of a held dataset's list, which the check-out keeps for its
+// cancel): the keeper takes out of `letGo` the objects it keeps, which the
+// caller then leaves alone. `from` is the object that let them go.
+using Keeper = void (*)(const Object& from, std::vector<tag_t>& letGo);
+bool registerKeeper(Keeper keeper);
+// Asks every registered keeper in turn; what is left in `letGo` nobody keeps.
+void askKeepers(const Object& from, std::vector<tag_t>& letGo);
 // 0, or the stored code of the first domain check that refuses the change;
 // none while a fixture loads.
 [[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {

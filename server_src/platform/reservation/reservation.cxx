@@ -38,13 +38,15 @@ namespace {
 // What a check-out keeps so that a cancel can put the holder's changes back:
 // the object's values as they were (copies share their blocks, so keeping
 // copies no text or list), and of a dataset the names of the file records it
-// listed and its anchor's version. Values a cancel leaves (putsBack) are not
-// kept.
+// listed, its anchor's version and the records of its list a commit has
+// taken out since (each guarded while kept, so that it stays for a cancel to
+// put back). Values a cancel leaves (putsBack) are not kept.
 struct Kept {
     SlotArray values;  // by attribute; empty where not kept
     std::vector<std::pair<tag_t, Slot>> fileNames;  // file record, its original_file_name
     tag_t anchor = 0;
     int version = 0;
+    std::vector<tag_t> records;  // taken out of the list while held
 };
 
 struct Held {
@@ -76,6 +78,7 @@ struct ReservationState final : Extension {
                 line += " file " + std::to_string(file) + "=" + dumpValue(name.value());
             if (h.kept.anchor)
                 line += " anchor " + std::to_string(h.kept.anchor) + "=" + std::to_string(h.kept.version);
+            for (const tag_t record : h.kept.records) line += " record " + std::to_string(record);
             lines.push_back(std::move(line));
         }
         for (const auto& [object, events] : history) {
@@ -125,6 +128,9 @@ void remember(tag_t object, bool wholeHistory) {
 
 void ReservationState::objectGone(tag_t object) {
     if (!held.count(object) && !history.count(object)) return;
+    if (const auto it = held.find(object); it != held.end())
+        for (const tag_t record : it->second.kept.records)
+            if (Object* r = find(record)) unguard(*r);
     remember(object, true);
     held.erase(object);
     history.erase(object);
@@ -202,7 +208,7 @@ int heldByCaller(tag_t object, Object** o) {
 }
 
 // Check-in and cancel: the holder gives the reservation back, and what it
-// kept is dropped.
+// kept is dropped; the records it kept are guarded no more.
 void giveBack(Object& o, const char* activity) {
     remember(o.tag, false);
     const auto it = state().held.find(o.tag);
@@ -210,12 +216,55 @@ void giveBack(Object& o, const char* activity) {
     state().held.erase(it);
     record(o.tag, h.user, activity, h);
     unguard(o);
+    for (const tag_t f : h.kept.records)
+        if (Object* file = find(f)) unguard(*file);
+}
+
+// A commit took records out of a held dataset's list: those the check-out
+// listed stay, kept for a cancel to put back (a record a commit added while
+// held is not kept). Each is guarded while kept: it goes with the dataset.
+void keepLetGo(const Object& dataset, std::vector<tag_t>& letGo) {
+    if (!dataset.guards) return;
+    const auto it = state().held.find(dataset.tag);
+    if (it == state().held.end()) return;
+    std::unordered_set<tag_t> listed;
+    for (const auto& [f, name] : it->second.kept.fileNames) listed.insert(f);
+    std::vector<tag_t> kept;
+    std::erase_if(letGo, [&](tag_t f) {
+        if (!listed.count(f) || !find(f)) return false;
+        kept.push_back(f);
+        return true;
+    });
+    if (kept.empty()) return;
+    remember(dataset.tag, false);
+    std::vector<tag_t>& records = state().held.at(dataset.tag).kept.records;
+    for (const tag_t f : kept)
+        if (std::find(records.begin(), records.end(), f) == records.end()) {
+            records.push_back(f);
+            guard(*find(f));
+        }
+}
+
+// The record that stands now under the reference and the name a record of
+// the check-out's list had, when that record is gone: it stays in the
+// record's place, so a cancel never takes a name the list had out of it.
+// `taken`: the records the put-back list holds already. 0 when none.
+tag_t standIn(const Object& dataset, const std::string& reference, std::string_view fileName,
+              const std::unordered_set<tag_t>& taken) {
+    const std::span<const tag_t> refs = tagsOf(dataset, "ref_list");
+    const std::vector<std::string> names = getStrings(dataset, "ref_names");
+    for (std::size_t j = 0; j < refs.size() && j < names.size(); ++j)
+        if (const Object* f = find(refs[j]); f && f->cls->isA("OstraFile") && !taken.count(refs[j]) &&
+                                             names[j] == reference && getString(*f, "original_file_name") == fileName)
+            return refs[j];
+    return 0;
 }
 
 // The kept values that differ from the object's, as they go back. A
-// reference to an object deleted since is dropped, never left dangling; a
-// dataset's ref_names loses the name of each ref_list entry dropped, so the
-// two lists stay side by side.
+// reference to an object deleted since is dropped, never left dangling; of a
+// dataset's list, the record standing now under a gone record's name takes
+// its place (standIn), or else ref_names loses the name of each ref_list
+// entry dropped, so the two lists stay side by side.
 std::vector<std::pair<int, Slot>> valuesToPutBack(const Object& o, const Kept& kept) {
     const bool dataset = o.cls->isA("Dataset");
     const int refList = dataset ? attr(o, "ref_list") : -1, refNames = dataset ? attr(o, "ref_names") : -1;
@@ -227,12 +276,32 @@ std::vector<std::pair<int, Slot>> valuesToPutBack(const Object& o, const Kept& k
         Slot v = kept.values[i];
         const std::span<const tag_t> tags = v.tags();
         if (isReference(a.type) && std::any_of(tags.begin(), tags.end(), [](tag_t t) { return t && !find(t); })) {
+            std::unordered_set<tag_t> taken;
+            std::vector<std::string> keptNames;
+            if (i == refList) {
+                for (const tag_t t : tags)
+                    if (find(t)) taken.insert(t);
+                if (const Slot& n = kept.values[refNames]; n.index() == kValueIndex<std::string>)
+                    keptNames = std::get<std::vector<std::string>>(n.value());
+            }
             std::vector<tag_t> live;
             for (std::size_t k = 0; k < tags.size(); ++k) {
-                if (!tags[k] || find(tags[k]))
+                if (!tags[k] || find(tags[k])) {
                     live.push_back(tags[k]);
-                else if (i == refList)
+                    continue;
+                }
+                if (i != refList) continue;
+                const auto name = std::find_if(kept.fileNames.begin(), kept.fileNames.end(),
+                                               [&](const auto& f) { return f.first == tags[k]; });
+                const tag_t in = k < keptNames.size() && name != kept.fileNames.end()
+                                     ? standIn(o, keptNames[k], name->second.firstString(), taken)
+                                     : 0;
+                if (in) {
+                    live.push_back(in);
+                    taken.insert(in);
+                } else {
                     droppedFiles.push_back(k);
+                }
             }
             v = a.arraySize != 1 ? Slot(Value(std::move(live)))
                 : live.empty()   ? Slot::null(kValueIndex<tag_t>)
@@ -262,12 +331,14 @@ int writeBack(Object& o, int i, Slot v) {
     return setValue(o, i, std::move(v));
 }
 
-// A record the held dataset lists is asked what a direct rename of it asks:
-// that it is not read-only and that the session may change it (a record the
-// holder gave away is its new owner's).
-int mayRename(const Object& file) {
-    if (file.readOnly) return fail(ERR_READ_ONLY_OBJECT, file.uid);
-    return checkReached(file, Change::Modify, privileged());
+// What a direct call asks of an object a cancel changes or deletes (the held
+// object itself, a record it renames back, puts back into the list or
+// deletes): that it is not read-only, that the session may change or delete
+// it (an object the holder gave away is its new owner's: the refusal names
+// it and its owner) and that no domain refuses.
+int askAsDirectly(const Object& o, Change change) {
+    if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    return checkReached(o, change, privileged());
 }
 
 // Nothing is left unsaved or locked.
@@ -278,15 +349,43 @@ int saveAndRelease(Object& o) {
     return 0;
 }
 
+// Whether a file record that a dataset lets go of stays: something lists or
+// names it (in a value, or in the saved value of an unsaved change), or
+// another check-out keeps it.
+bool stays(const Object& file) {
+    return file.guards || referencerCount(file.tag) || savedReferencer(file, {});
+}
+
+// Deletes the record, adding the uids of what went to `gone`.
+int deleteRecord(tag_t f, std::vector<std::string>& gone) {
+    int count = 0;
+    scoped_smptr<char*> uids;
+    if (int rc = AOM_delete_reporting(f, &count, &uids)) return rc;
+    gone.insert(gone.end(), uids.get(), uids.get() + count);
+    return 0;
+}
+
 // Puts back what the check-out kept: the object's values, a dataset's
-// anchor version and the names of the file records it listed; the object
-// and each record renamed back are saved. A file record the dataset lists
-// now that nothing lists afterwards (a commit added it while held) is
-// deleted, its uid added to `gone`. Stops at the first failure, leaving
-// the undoing to the caller.
+// anchor version, the records of its list and their names; the object and
+// each record renamed back are saved. The object, each record put back into
+// the list or renamed back, and each record deleted are asked first what a
+// direct call asks. A file record the dataset lists now that nothing lists
+// afterwards (a commit added it while held) is deleted, its uid added to
+// `gone`. Stops at the first failure, leaving the undoing to the caller.
 int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
-    const std::vector<tag_t> listed = o.cls->isA("Dataset") ? getTags(o, "ref_list") : std::vector<tag_t>{};
-    for (auto& [i, v] : valuesToPutBack(o, kept))
+    if (int rc = askAsDirectly(o, Change::Modify)) return rc;
+    const bool dataset = o.cls->isA("Dataset");
+    const std::vector<tag_t> listed = dataset ? getTags(o, "ref_list") : std::vector<tag_t>{};
+    std::vector<std::pair<int, Slot>> values = valuesToPutBack(o, kept);
+    const int refList = dataset ? attr(o, "ref_list") : -1;
+    for (const auto& [i, v] : values) {
+        if (i != refList) continue;
+        const std::unordered_set<tag_t> now(listed.begin(), listed.end());
+        for (const tag_t f : v.tags())
+            if (const Object* file = find(f); file && !now.count(f))
+                if (int rc = askAsDirectly(*file, Change::Modify)) return rc;
+    }
+    for (auto& [i, v] : values)
         if (int rc = writeBack(o, i, std::move(v))) return rc;
     if (Object* anchor = find(kept.anchor); anchor && getInt(*anchor, "version") != kept.version)
         if (int rc = setCommitted(*anchor, attr(*anchor, "version"), std::vector<int>{kept.version})) return rc;
@@ -295,28 +394,25 @@ int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
         Object* file = find(f);
         const int i = file ? attr(*file, "original_file_name") : -1;
         if (i < 0 || file->values[i] == name) continue;
-        if (int rc = mayRename(*file)) return rc;
+        if (int rc = askAsDirectly(*file, Change::Modify)) return rc;
         if (int rc = writeBack(*file, i, name)) return rc;
         if (int rc = saveAndRelease(*file)) return rc;
     }
     const std::span<const tag_t> now = tagsOf(o, "ref_list");
-    const std::unordered_set<tag_t> stays(now.begin(), now.end());
+    const std::unordered_set<tag_t> afterwards(now.begin(), now.end());
     for (const tag_t f : listed) {
         const Object* file = find(f);
-        if (stays.count(f) || !file || !file->cls->isA("OstraFile") || !referencersOf(f).empty() ||
-            savedReferencer(*file, {}))
-            continue;
-        int count = 0;
-        scoped_smptr<char*> uids;
-        if (int rc = AOM_delete_reporting(f, &count, &uids)) return rc;
-        gone.insert(gone.end(), uids.get(), uids.get() + count);
+        if (afterwards.count(f) || !file || !file->cls->isA("OstraFile") || stays(*file)) continue;
+        if (int rc = askAsDirectly(*file, Change::Delete)) return rc;
+        if (int rc = deleteRecord(f, gone)) return rc;
     }
     return 0;
 }
 
 // A cancel is whole or nothing: the put-back runs under a markpoint, and a
-// failure on the way (a rule a value breaks, a save or deletion refused)
-// rolls it back, leaving the check-out and the changes as they were.
+// failure on the way (the holder may change the object no more, a rule a
+// value breaks, a save or deletion refused) rolls it back, leaving the
+// check-out and the changes as they were.
 int cancel(tag_t object, std::vector<std::string>& gone) {
     Object* o = nullptr;
     if (int rc = heldByCaller(object, &o)) return rc;
@@ -333,6 +429,42 @@ int cancel(tag_t object, std::vector<std::string>& gone) {
     return rc;
 }
 
+// A check-in keeps every change, so the records the check-out kept go, as
+// the commit that took them out would have deleted them: each that stays
+// for nothing else and its holder may still delete (one he gave away stays
+// with its new owner). Any other failure refuses the check-in, rolled back
+// under a markpoint.
+int checkIn(tag_t object, std::vector<std::string>& gone) {
+    Object* o = nullptr;
+    if (int rc = heldByCaller(object, &o)) return rc;
+    const std::vector<tag_t> records = state().held.at(object).kept.records;
+    if (records.empty()) {
+        giveBack(*o, "Check-In");
+        return 0;
+    }
+    const int mark = placeMarkpoint();
+    giveBack(*o, "Check-In");
+    int rc = 0;
+    for (const tag_t f : records) {
+        const Object* file = find(f);
+        if (!file || stays(*file) || !canWrite(*file)) continue;
+        if ((rc = deleteRecord(f, gone))) break;
+    }
+    if (rc) {
+        rollToMarkpoint(mark, nullptr);
+        gone.clear();
+    }
+    forgetMarkpoint(mark);
+    return rc;
+}
+
+// "Manual (dsManual) is checked out by alice, and its file manual.txt
+// (fManual) with it": what a refusal tells of a file a held dataset lists or
+// keeps.
+std::string heldWithFile(const Object& dataset, tag_t user, const Object& file) {
+    return heldBy(dataset, user) + ", and its file " + labelOf(file) + " with it";
+}
+
 // A file goes with the datasets that list it: while one of them is checked
 // out, only its holder changes the file (renames it, takes it over). Its
 // deletion needs no rule here: a dataset that lists it keeps it.
@@ -343,10 +475,23 @@ int refuseFileChange(const Object& file) {
         if (!dataset.guards || !dataset.cls->isA("Dataset")) continue;
         const auto it = state().held.find(d);
         if (it == state().held.end() || it->second.user == currentUser()) continue;
-        return fail(ERR_RESERVED_BY_OTHER,
-                    heldBy(dataset, it->second.user) + ", and its file " + labelOf(file) + " with it");
+        return fail(ERR_RESERVED_BY_OTHER, heldWithFile(dataset, it->second.user, file));
     }
     return 0;
+}
+
+// A record a held dataset keeps goes with it as a file it lists does, and
+// nobody deletes it until the check-out ends.
+int refuseKeptChange(const Object& file, Change change) {
+    for (const auto& [d, h] : state().held) {
+        const std::vector<tag_t>& records = h.kept.records;
+        if (std::find(records.begin(), records.end(), file.tag) == records.end()) continue;
+        if (change == Change::Delete)
+            return fail(ERR_RESERVED_NOT_DELETED,
+                        heldWithFile(*find(d), h.user, file) + "; check it in or cancel the check-out first");
+        if (h.user != currentUser()) return fail(ERR_RESERVED_BY_OTHER, heldWithFile(*find(d), h.user, file));
+    }
+    return change == Change::Modify ? refuseFileChange(file) : 0;
 }
 
 // Reserved for change: only the holder locks, saves or otherwise changes the
@@ -356,7 +501,8 @@ int refuseChange(const Object& o, Change change) {
     // Asked for its class, not held (a file is never checked out itself).
     if (!o.guards) return change == Change::Modify && o.cls->isA("OstraFile") ? refuseFileChange(o) : 0;
     const auto it = state().held.find(o.tag);
-    if (it == state().held.end()) return 0;
+    // Guarded and not held: a record a held dataset keeps.
+    if (it == state().held.end()) return refuseKeptChange(o, change);
     if (change == Change::Delete)
         return fail(ERR_RESERVED_NOT_DELETED,
                     heldBy(o, it->second.user) + "; check it in or cancel the check-out first");
@@ -376,8 +522,21 @@ Value checkedOutUser(const Object& o) {
     return h ? Value(std::vector<tag_t>{h->user}) : emptyValue(PROP_typed_reference);
 }
 
+// Runs a call that deletes file records and answers their uids (one SM
+// block, also for none; null on failure).
+template <class Call>
+int reportingGone(int* count, char*** uids, Call&& call) {
+    if (count) *count = 0;
+    if (uids) *uids = nullptr;
+    std::vector<std::string> gone;
+    if (int rc = call(gone)) return rc;
+    if (count) *count = static_cast<int>(gone.size());
+    if (uids) *uids = SM_pack_string_range(gone);
+    return 0;
+}
+
 [[maybe_unused]] const bool kRegistered =
-    registerChangeCheck(&refuseChange) && registerGuardedClass("OstraFile") &&
+    registerChangeCheck(&refuseChange) && registerGuardedClass("OstraFile") && registerKeeper(&keepLetGo) &&
     registerComputedProperty({"WorkspaceObject", "checked_out", PROP_logical, "", &checkedOut}) &&
     registerComputedProperty({"WorkspaceObject", "checked_out_user", PROP_typed_reference, "User", &checkedOutUser});
 
@@ -394,10 +553,13 @@ int RES_checkout(tag_t object, const char* comment, const char* changeId, const 
 
 int RES_checkin(tag_t object) {
     VL_ENTER("RES_checkin", object);
-    Object* o = nullptr;
-    if (int rc = heldByCaller(object, &o)) return rc;
-    giveBack(*o, "Check-In");
-    return 0;
+    std::vector<std::string> gone;
+    return checkIn(object, gone);
+}
+
+int RES_checkin_reporting(tag_t object, int* count, char*** uids) {
+    VL_ENTER("RES_checkin", object);  // the same check-in to call logs and injected faults
+    return reportingGone(count, uids, [&](std::vector<std::string>& gone) { return checkIn(object, gone); });
 }
 
 int RES_cancel_checkout(tag_t object, bool) {
@@ -408,13 +570,7 @@ int RES_cancel_checkout(tag_t object, bool) {
 
 int RES_cancel_checkout_reporting(tag_t object, bool, int* count, char*** uids) {
     VL_ENTER("RES_cancel_checkout", object);  // the same cancel to call logs and injected faults
-    if (count) *count = 0;
-    if (uids) *uids = nullptr;
-    std::vector<std::string> gone;
-    if (int rc = cancel(object, gone)) return rc;
-    if (count) *count = static_cast<int>(gone.size());
-    if (uids) *uids = SM_pack_string_range(gone);
-    return 0;
+    return reportingGone(count, uids, [&](std::vector<std::string>& gone) { return cancel(object, gone); });
 }
 
 int RES_ask_audit_history(tag_t object, int* count, char*** dateTimes, char*** users, char*** activities,

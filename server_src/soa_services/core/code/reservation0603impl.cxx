@@ -10,7 +10,8 @@ namespace {
 
 using Velmora::Soa::Server::ServiceData;
 
-// What a reservation call deleted along the way (a cancel's file records).
+// What a reservation call deleted along the way (the file records a cancel
+// or a check-in deletes).
 struct Deleted {
     int count = 0;
     scoped_smptr<char*> uids;
@@ -45,7 +46,9 @@ ServiceData ReservationImpl::checkout(const std::vector<Tag>& objects, const std
 }
 
 ServiceData ReservationImpl::checkin(const std::vector<Tag>& objects) {
-    return eachObject(objects, [](tag_t object, Deleted&) { return RES_checkin(object); });
+    return eachObject(objects, [](tag_t object, Deleted& deleted) {
+        return RES_checkin_reporting(object, &deleted.count, &deleted.uids);
+    });
 }
 
 ServiceData ReservationImpl::cancelCheckout(const std::vector<Tag>& objects) {
