@@ -7,7 +7,9 @@
 #include "aom/folder.hxx"
 #include "aom/item.hxx"
 #include "kernel/pref.hxx"
+#include "aom/grm.hxx"
 #include "aom/test_objects.hxx"
+#include "pom/store.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_server/utils.hxx"
 #include "tag/tag.hxx"
@@ -166,6 +168,20 @@ inline unsigned int structureLineOf(unsigned int child) {
         }
     EXPECT_NE(found, 0u) << "no line places it";
     return found;
+}
+
+// A saved relation made as the site loader makes one, asking nothing of the
+// session nor of the two objects: what no request can make (a master form
+// of any class), for a later call to meet.
+inline unsigned int relateInStore(unsigned int primary, unsigned int secondary, const char* type) {
+    tag_t relationType = 0, relation = 0;
+    EXPECT_EQ(GRM_find_relation_type(type, &relationType), 0) << type;
+    bool& loading = vl::platform::store::S().loading;
+    loading = true;
+    EXPECT_EQ(GRM_create_relation(primary, secondary, relationType, 0, &relation), 0) << type;
+    EXPECT_EQ(GRM_save_relation(relation), 0) << type;
+    loading = false;
+    return relation;
 }
 
 inline std::vector<unsigned int> contentsOf(unsigned int folder) {

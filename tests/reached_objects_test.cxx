@@ -109,7 +109,8 @@ protected:
 // A deletion goes ahead only when every part it takes may be deleted by the
 // caller as if named directly: an item handed over alone keeps its former
 // owner's revision and forms, so its new owner's deletion is refused naming
-// the first such part with its owner, and alice still reads every part; an
+// the first such part with its owner and what it goes with, and alice still
+// reads every part; an
 // administrator, or the owner of every part, deletes it whole. A revision
 // another user revised is his: its item's owner may not take it along.
 TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
@@ -124,7 +125,10 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
              giveTo({"Hinge"}, "bob");
              as("bob");
          },
-         [] { return std::string("Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice)"); }},
+         [] {
+             return std::string("Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice), which "
+                                "goes with HND-1-Hinge (Hinge) as its revision");
+         }},
         {"handed over alone, deleted by an administrator",
          [] {
              as("alice");
@@ -143,7 +147,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
              tag_t b = 0;
              EXPECT_EQ(ITEM_find_revision(tagOf("Hinge"), "B", &b), 0);
              return "Alice (alice) may not delete HND-1/B;1-Hinge (" + uidOf(b) +
-                    "), owned by Site Administrator (admin)";
+                    "), owned by Site Administrator (admin), which goes with HND-1-Hinge (Hinge) as its revision";
          }},
     };
     for (const auto& row : rows) {
@@ -288,7 +292,8 @@ TEST_F(ReachedObjects, AReplacingCommitAsksTheReplacedRecordsOwner) {
     Parsed deleted(invoke(kService, "deleteObjects", deleteObjects("dsNotes")));
     ASSERT_EQ(deleted.errors().size(), 1u) << deleted.text;
     EXPECT_EQ(deleted.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-    EXPECT_EQ(deleted.errors()[0].messages, std::vector<std::string>{refusal});
+    EXPECT_EQ(deleted.errors()[0].messages,
+              std::vector<std::string>{refusal + ", which goes with Handover notes (dsNotes) as its file"});
     EXPECT_TRUE(deleted.list("deletedObj").empty()) << deleted.text;
     EXPECT_EQ(P::STORE_dump(), before) << "the refused deletion changed the store";
 

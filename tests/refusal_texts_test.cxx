@@ -72,8 +72,8 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          [] {
              const tag_t guide = itemWithId("DOC-0001"), revision = latestRevisionOf("DOC-0001");
              return Asked{kService, "deleteObjects", deleteObject(revision),
-                          {label(revision, "DOC-0001/A;1-Design guide") + " is referenced by Document " +
-                           label(guide, "DOC-0001-Design guide") + " through its revision_list, as its only revision"}};
+                          {label(revision, "DOC-0001/A;1-Design guide") + " is the only revision of " +
+                           label(guide, "DOC-0001-Design guide") + ": it goes when the item is deleted"}};
          }},
         {"an object a folder's unsaved change took out", nullptr, P::ERR_REFERENCED,
          [] {

@@ -620,7 +620,8 @@ TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
 // alice holds HOLD-1's form, the administrator's createRelations of it as
 // the master form of his own item is refused with 990133 naming her, and
 // nothing is made, so no relation is left that he could not remove nor an
-// item he could not delete; she relates it to an item of hers.
+// item he could not delete; she relates it to an item of hers, once she took
+// that item's own master form off (an item has one).
 TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
     const tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
     for (const bool byHolder : {false, true}) {
@@ -635,6 +636,14 @@ TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
         ASSERT_TRUE(invoke(kRes, "checkout", checkout({uidOf(form)})).find("partialError") == std::string::npos);
         ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
         const tag_t primary = item(byHolder ? "SPR-1" : "ADM-1");
+        if (byHolder) {
+            scoped_smptr<tag_t> own;
+            ASSERT_EQ(GRM_list_secondary_objects_only(primary, masterForm, &count, &own), 0);
+            ASSERT_EQ(count, 1);
+            tag_t relation = 0;
+            ASSERT_EQ(GRM_find_relation(primary, own[0], masterForm, &relation), 0);
+            ASSERT_EQ(GRM_delete_relation(relation), 0);
+        }
 
         const std::string before = P::STORE_dump();
         Parsed r(invoke(kService, "createRelations",
