@@ -34,6 +34,7 @@ item @box id=BX-1 name="Box" owner=bob uid=Box revuid=BoxA
 revision @boxB item=@box id=B owner=bob
 dataset @notes type=Text name="Handover notes" owner=alice uid=dsNotes
 file @one dataset=@notes ref=Text name=one.txt uid=fOne
+folder @bin name="Bin" owner=bob uid=BobBin
 )";
 
 std::string deleteObjects(const std::string& uid) {
@@ -242,6 +243,66 @@ TEST_F(ReachedObjects, WhatADeletionChangesIsAskedAsADirectChange) {
             ASSERT_FALSE(r.list("deletedObj").empty()) << r.text;
             EXPECT_EQ(r.list("deletedObj")[0], object);
             EXPECT_FALSE(alive(object));
+            continue;
+        }
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code});
+        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{row.refusal});
+        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+    }
+}
+
+// A relation named by deleteObjects is asked what deleteRelations asks, as
+// one a deletion takes along is: bob relates his revision to his folder and
+// gives the revision to alice. She may take the relation off, as the
+// revision's owner, and so may bob, its maker; dave may not (990008, naming
+// the revision as relating to it would), nor alice while the administrator
+// holds the revision checked out (990133). A refusal leaves the store as it
+// was.
+TEST_F(ReachedObjects, ARelationNamedIsDeletedByTheRuleOfTakingItOff) {
+    const std::string box = "BX-1/A;1-Box (BoxA)";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;  // ends in the deleting user's session
+        int code;                       // 0: deleted
+        std::string refusal;
+    } rows[] = {
+        {"by the revision's owner", [] { as("alice"); }, 0, ""},
+        {"by its maker", [] {}, 0, ""},
+        {"by a third user", [] { as("dave"); }, P::ERR_NO_ACCESS, "Dave (dave) may not change " + box},
+        {"by the revision's owner while another user holds it",
+         [] {
+             as("admin");
+             Parsed out(invoke("Core-2006-03-Reservation", "checkout",
+                               "<CheckoutInput changeId=\"\" comment=\"\">" + refUid("object", "BoxA") +
+                                   "</CheckoutInput>"));
+             ASSERT_TRUE(out.errors().empty()) << out.text;
+             as("alice");
+         },
+         P::ERR_RESERVED_BY_OTHER, box + " is checked out by admin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        P::SITE_reset();
+        as("bob");
+        Parsed made(invoke(kService, "createRelations",
+                           "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" +
+                               refUid("primaryObject", "BoxA") + refUid("secondaryObject", "BobBin") +
+                               "</input></CreateRelationsInput>"));
+        ASSERT_EQ(made.outputs().size(), 1u) << made.text;
+        const std::string relation = Parsed::outRef(*made.outputs()[0], "relation");
+        giveTo({"BoxA"}, "alice");
+        row.arrange();
+        const std::string before = P::STORE_dump();
+
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects(relation)));
+        ASSERT_TRUE(r.ok()) << r.text;
+        if (!row.code) {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            EXPECT_EQ(r.list("deletedObj"), std::vector<std::string>{relation});
+            EXPECT_FALSE(alive(relation));
+            EXPECT_TRUE(alive("BoxA") && alive("BobBin"));
             continue;
         }
         ASSERT_EQ(r.errors().size(), 1u) << r.text;

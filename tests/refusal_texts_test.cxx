@@ -9,8 +9,10 @@
 #include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
+#include "aom/form.hxx"
 #include "aom/grm.hxx"
 #include "foundation/error_codes.hxx"
+#include "propdesc/property_descriptor.hxx"
 #include "sa/sa.hxx"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,11 @@ std::string deleteObject(tag_t object) {
 std::string relationship(const char* root, tag_t primary, tag_t secondary, const char* type) {
     return std::string("<") + root + "><input clientId=\"c\" relationType=\"" + type + "\">" +
            ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input></" + root + ">";
+}
+
+std::string relationInput(tag_t primary, tag_t secondary, const char* type) {
+    return std::string("<input clientId=\"c\" relationType=\"") + type + "\">" + ref("primaryObject", primary) +
+           ref("secondaryObject", secondary) + "</input>";
 }
 
 struct Asked {
@@ -162,6 +169,86 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              const tag_t revision = latestRevisionOf("000100");
              return Asked{kService, "deleteObjects", deleteObject(revision),
                           {"the object is referenced by more than folders: " + label(revision, "000100/A;1-Widget")}};
+         }},
+        {"a reference property given a uid that names nothing", nullptr, P::ERR_INVALID_TAG,
+         [] {
+             const tag_t folder = newFolder("f");
+             std::string request = "<CreateRelationsInput>";
+             for (const char* uid : {"NoSuchUid01", ""})
+                 request += "<input clientId=\"c\" relationType=\"contents\">" + ref("primaryObject", folder) +
+                            refUid("secondaryObject", uid) + "</input>";
+             return Asked{kService, "createRelations", request + "</CreateRelationsInput>",
+                          {"invalid tag: \"NoSuchUid01\"", "invalid tag: \"\""}};
+         }},
+        // What a master form may be: the object and its class, or its form type.
+        {"master forms of another class or type", nullptr, P::ERR_WRONG_REFERENCE_CLASS,
+         [] {
+             const tag_t widget = itemWithId("000100"), folder = newFolder("Drawings");
+             tag_t form = 0;
+             EXPECT_EQ(FORM_create("Sheet", "", "DocumentMaster", &form), 0);
+             EXPECT_EQ(AOM_save(form), 0);
+             EXPECT_EQ(AOM_refresh(form, 0), 0);
+             return Asked{kService, "createRelations",
+                          "<CreateRelationsInput>" +
+                              relationInput(widget, form, "OSTRA_master_form") +
+                              relationInput(folder, form, "OSTRA_master_form") + "</CreateRelationsInput>",
+                          {label(widget, "000100-Widget") + " takes an ItemMaster as its master form, not " +
+                               label(form, "Sheet") + ", a DocumentMaster",
+                           label(folder, "Drawings") + ", a Folder, takes no master form"}};
+         }},
+        {"a second master form", nullptr, P::ERR_DUPLICATE,
+         [] {
+             const tag_t widget = itemWithId("000100");
+             tag_t form = 0, own = 0;
+             EXPECT_EQ(FORM_create("Sheet", "", "ItemMaster", &form), 0);
+             EXPECT_EQ(AOM_save(form), 0);
+             EXPECT_EQ(AOM_refresh(form, 0), 0);
+             int count = 0;
+             scoped_smptr<tag_t> forms;
+             EXPECT_EQ(GRM_list_secondary_objects_only(widget, vl::test::relationTypeNamed("OSTRA_master_form"), &count,
+                                                       &forms),
+                       0);
+             if (count) own = forms[0];
+             return Asked{kService, "createRelations",
+                          "<CreateRelationsInput>" + relationInput(widget, form, "OSTRA_master_form") +
+                              "</CreateRelationsInput>",
+                          {label(widget, "000100-Widget") + " has a master form already: " + label(own, "000100")}};
+         }},
+        // A part a deletion would take along: what it goes with, and as what.
+        {"a master form of a class nobody deletes", nullptr, P::ERR_NO_ACCESS,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             tag_t lov = 0;
+             EXPECT_EQ(LOV_find("Categories", &lov), 0);
+             relateInStore(guide, lov, "OSTRA_master_form");
+             return Asked{kService, "deleteObjects", deleteObject(guide),
+                          {"objects of class ListOfValues are not deleted here: " + label(lov, "Categories") +
+                           ", which goes with " + label(guide, "DOC-0001-Design guide") + " as its master form"}};
+         }},
+        // Taking a relation off is asked alike whether deleteRelations or
+        // deleteObjects takes it.
+        {"deleting a relation of alice's revision by name", "bob", P::ERR_NO_ACCESS,
+         [] {
+             const tag_t primary = latestRevisionOf("000100");
+             int count = 0;
+             scoped_smptr<GRM_relation_t> relations;
+             EXPECT_EQ(GRM_list_secondary_objects(primary, vl::test::relationTypeNamed("Requirement"), &count,
+                                                  &relations),
+                       0);
+             EXPECT_EQ(count, 1);
+             return Asked{kService, "deleteObjects", deleteObject(count ? relations[0].the_relation : 0),
+                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+         }},
+        {"a revision of a read-only item", nullptr, P::ERR_READ_ONLY_OBJECT,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             tag_t b = 0;
+             EXPECT_EQ(ITEM_copy_rev(latestRevisionOf("DOC-0001"), "B", &b), 0);
+             EXPECT_EQ(AOM_save(b), 0);
+             EXPECT_EQ(AOM_refresh(b, 0), 0);
+             EXPECT_EQ(P::OBJ_set_read_only(guide, true), 0);
+             return Asked{kService, "deleteObjects", deleteObject(b),
+                          {label(guide, "DOC-0001-Design guide") + " is read-only"}};
          }},
         // The administrator, in a group that administers nothing.
         {"preferences of the group and the role", "admin", P::ERR_PREF_ACCESS,
