@@ -6,7 +6,6 @@
 #include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/pom.hxx"
-#include "platform_test_support.hxx"
 
 #include <functional>
 
@@ -203,13 +202,7 @@ TEST_F(FormsTest, AFormRelatedToItsParentAlreadyIsAsAsked) {
 // partial error under the parent, which is not updated.
 TEST_F(FormsTest, AMasterFormIsOneFormOfItsOwnersType) {
     const tag_t widget = dm0603::itemWithId("000100"), widgetA = dm0603::latestRevisionOf("000100");
-    int count = 0;
-    scoped_smptr<tag_t> forms;
-    ASSERT_EQ(GRM_list_secondary_objects_only(widget, vl::test::relationTypeNamed("OSTRA_master_form"), &count,
-                                              &forms),
-              0);
-    ASSERT_EQ(count, 1);
-    const std::string widgetForm = P::POM_label_of(forms[0]);
+    const std::string widgetForm = P::POM_label_of(dm0603::masterFormOf(widget));
     const struct {
         const char* name;
         tag_t parent;

@@ -42,13 +42,6 @@ std::string label(tag_t object) { return P::POM_label_of(object); }
 
 tag_t masterFormType() { return vl::test::relationTypeNamed("OSTRA_master_form"); }
 
-tag_t masterFormOf(tag_t owner) {
-    int count = 0;
-    scoped_smptr<tag_t> forms;
-    EXPECT_EQ(GRM_list_secondary_objects_only(owner, masterFormType(), &count, &forms), 0);
-    return count ? forms[0] : 0;
-}
-
 bool alive(tag_t object) { return object != 0 && Tag::isValid(object) == 0; }
 
 // What no client may delete, each found as the site has it.
@@ -57,6 +50,15 @@ struct Kind {
     std::function<tag_t()> object;
     const char* className;
 };
+
+// The object a finder by name gives.
+std::function<tag_t()> named(int (*find)(const char*, tag_t*), const char* name) {
+    return [find, name] {
+        tag_t found = 0;
+        EXPECT_EQ(find(name, &found), 0) << name;
+        return found;
+    };
+}
 
 const std::vector<Kind>& undeletableKinds() {
     static const std::vector<Kind> kinds = {
@@ -70,13 +72,7 @@ const std::vector<Kind>& undeletableKinds() {
              return member;
          },
          "GroupMember"},
-        {"a list of values",
-         [] {
-             tag_t lov = 0;
-             EXPECT_EQ(LOV_find("Categories", &lov), 0);
-             return lov;
-         },
-         "ListOfValues"},
+        {"a list of values", named(&LOV_find, "Categories"), "ListOfValues"},
         {"a business type",
          [] {
              tag_t type = 0;
@@ -92,27 +88,9 @@ const std::vector<Kind>& undeletableKinds() {
              return site;
          },
          "Site"},
-        {"a dataset type",
-         [] {
-             tag_t type = 0;
-             EXPECT_EQ(AE_find_datasettype("PDF", &type), 0);
-             return type;
-         },
-         "DatasetType"},
-        {"a unit",
-         [] {
-             tag_t unit = 0;
-             EXPECT_EQ(UOM_find_by_name("each", &unit), 0);
-             return unit;
-         },
-         "UnitOfMeasure"},
-        {"a role",
-         [] {
-             tag_t role = 0;
-             EXPECT_EQ(SA_find_role("Operator", &role), 0);
-             return role;
-         },
-         "Role"},
+        {"a dataset type", named(&AE_find_datasettype, "PDF"), "DatasetType"},
+        {"a unit", named(&UOM_find_by_name, "each"), "UnitOfMeasure"},
+        {"a role", named(&SA_find_role, "Operator"), "Role"},
     };
     return kinds;
 }
@@ -233,11 +211,7 @@ TEST_F(MasterForms, ARelationTakesOnlyAFormOfItsOwnersTypeOneEach) {
             EXPECT_FALSE(alive(secondary));
             continue;
         }
-        ASSERT_EQ(gone.errors().size(), 1u) << gone.text;
-        EXPECT_EQ(gone.errors()[0].codes, std::vector<int>{row.deletion});
-        EXPECT_EQ(gone.errors()[0].messages, std::vector<std::string>{row.deletionMessage(secondary)});
-        EXPECT_TRUE(gone.list("deletedObj").empty()) << gone.text;
-        EXPECT_EQ(P::STORE_dump(), related) << "the refused deletion changed the store";
+        expectRefused(gone, row.deletion, row.deletionMessage(secondary), related);
     }
 }
 
@@ -288,12 +262,8 @@ TEST_F(MasterForms, APartADeletionWouldTakeIsAskedAsIfNamed) {
 
         Parsed r(invoke(kService, "deleteObjects", deleteObjects(item)));
         ASSERT_TRUE(r.ok()) << r.text;
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{row.message(part)});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+        expectRefused(r, row.code, row.message(part), before);
         EXPECT_TRUE(alive(part));
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused deletion changed the store";
     }
 }
 

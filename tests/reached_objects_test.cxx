@@ -172,11 +172,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
             for (const auto& uid : gone) EXPECT_FALSE(alive(uid)) << uid;
             continue;
         }
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{refusal});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        expectRefused(r, P::ERR_NO_ACCESS, refusal, before);
         as("alice");
         EXPECT_TRUE(readable(parts));
     }
@@ -245,11 +241,7 @@ TEST_F(ReachedObjects, WhatADeletionChangesIsAskedAsADirectChange) {
             EXPECT_FALSE(alive(object));
             continue;
         }
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{row.refusal});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        expectRefused(r, row.code, row.refusal, before);
     }
 }
 
@@ -305,11 +297,7 @@ TEST_F(ReachedObjects, ARelationNamedIsDeletedByTheRuleOfTakingItOff) {
             EXPECT_TRUE(alive("BoxA") && alive("BobBin"));
             continue;
         }
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{row.refusal});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        expectRefused(r, row.code, row.refusal, before);
     }
 }
 
@@ -351,12 +339,8 @@ TEST_F(ReachedObjects, AReplacingCommitAsksTheReplacedRecordsOwner) {
 
     before = P::STORE_dump();
     Parsed deleted(invoke(kService, "deleteObjects", deleteObjects("dsNotes")));
-    ASSERT_EQ(deleted.errors().size(), 1u) << deleted.text;
-    EXPECT_EQ(deleted.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-    EXPECT_EQ(deleted.errors()[0].messages,
-              std::vector<std::string>{refusal + ", which goes with Handover notes (dsNotes) as its file"});
-    EXPECT_TRUE(deleted.list("deletedObj").empty()) << deleted.text;
-    EXPECT_EQ(P::STORE_dump(), before) << "the refused deletion changed the store";
+    expectRefused(deleted, P::ERR_NO_ACCESS, refusal + ", which goes with Handover notes (dsNotes) as its file",
+                  before);
 
     Parsed added(invoke(kFm, "commitDatasetFiles", commit("two.txt", false)));
     EXPECT_TRUE(added.errors().empty()) << added.text;

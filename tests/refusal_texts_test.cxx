@@ -46,6 +46,17 @@ std::string relationship(const char* root, tag_t primary, tag_t secondary, const
            ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input></" + root + ">";
 }
 
+// The site's one Requirement of alice's widget revision.
+GRM_relation_t widgetRequirement() {
+    int count = 0;
+    scoped_smptr<GRM_relation_t> relations;
+    EXPECT_EQ(GRM_list_secondary_objects(latestRevisionOf("000100"), vl::test::relationTypeNamed("Requirement"), &count,
+                                         &relations),
+              0);
+    EXPECT_EQ(count, 1);
+    return count ? relations[0] : GRM_relation_t{};
+}
+
 std::string relationInput(tag_t primary, tag_t secondary, const char* type) {
     return std::string("<input clientId=\"c\" relationType=\"") + type + "\">" + ref("primaryObject", primary) +
            ref("secondaryObject", secondary) + "</input>";
@@ -124,16 +135,10 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         // relating to it does: both refusals name it, alike.
         {"deleting a relation of alice's revision", "bob", P::ERR_NO_ACCESS,
          [] {
-             const tag_t primary = latestRevisionOf("000100");
-             int count = 0;
-             scoped_smptr<tag_t> held;
-             EXPECT_EQ(GRM_list_secondary_objects_only(primary, vl::test::relationTypeNamed("Requirement"), &count,
-                                                       &held),
-                       0);
-             EXPECT_EQ(count, 1);
+             const GRM_relation_t held = widgetRequirement();
              return Asked{kService, "deleteRelations",
-                          relationship("DeleteRelationsInput", primary, count ? held[0] : 0, "Requirement"),
-                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+                          relationship("DeleteRelationsInput", held.primary, held.secondary, "Requirement"),
+                          {"Bob (bob) may not change " + label(held.primary, "000100/A;1-Widget")}};
          }},
         {"relating to alice's revision", "bob", P::ERR_NO_ACCESS,
          [] {
@@ -198,17 +203,11 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          }},
         {"a second master form", nullptr, P::ERR_DUPLICATE,
          [] {
-             const tag_t widget = itemWithId("000100");
-             tag_t form = 0, own = 0;
+             const tag_t widget = itemWithId("000100"), own = masterFormOf(widget);
+             tag_t form = 0;
              EXPECT_EQ(FORM_create("Sheet", "", "ItemMaster", &form), 0);
              EXPECT_EQ(AOM_save(form), 0);
              EXPECT_EQ(AOM_refresh(form, 0), 0);
-             int count = 0;
-             scoped_smptr<tag_t> forms;
-             EXPECT_EQ(GRM_list_secondary_objects_only(widget, vl::test::relationTypeNamed("OSTRA_master_form"), &count,
-                                                       &forms),
-                       0);
-             if (count) own = forms[0];
              return Asked{kService, "createRelations",
                           "<CreateRelationsInput>" + relationInput(widget, form, "OSTRA_master_form") +
                               "</CreateRelationsInput>",
@@ -229,15 +228,9 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         // deleteObjects takes it.
         {"deleting a relation of alice's revision by name", "bob", P::ERR_NO_ACCESS,
          [] {
-             const tag_t primary = latestRevisionOf("000100");
-             int count = 0;
-             scoped_smptr<GRM_relation_t> relations;
-             EXPECT_EQ(GRM_list_secondary_objects(primary, vl::test::relationTypeNamed("Requirement"), &count,
-                                                  &relations),
-                       0);
-             EXPECT_EQ(count, 1);
-             return Asked{kService, "deleteObjects", deleteObject(count ? relations[0].the_relation : 0),
-                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+             const GRM_relation_t held = widgetRequirement();
+             return Asked{kService, "deleteObjects", deleteObject(held.the_relation),
+                          {"Bob (bob) may not change " + label(held.primary, "000100/A;1-Widget")}};
          }},
         {"a revision of a read-only item", nullptr, P::ERR_READ_ONLY_OBJECT,
          [] {

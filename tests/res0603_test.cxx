@@ -637,12 +637,9 @@ TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
         ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
         const tag_t primary = item(byHolder ? "SPR-1" : "ADM-1");
         if (byHolder) {
-            scoped_smptr<tag_t> own;
-            ASSERT_EQ(GRM_list_secondary_objects_only(primary, masterForm, &count, &own), 0);
-            ASSERT_EQ(count, 1);
-            tag_t relation = 0;
-            ASSERT_EQ(GRM_find_relation(primary, own[0], masterForm, &relation), 0);
-            ASSERT_EQ(GRM_delete_relation(relation), 0);
+            tag_t own = 0;
+            ASSERT_EQ(GRM_find_relation(primary, masterFormOf(primary), masterForm, &own), 0);
+            ASSERT_EQ(GRM_delete_relation(own), 0);
         }
 
         const std::string before = P::STORE_dump();
