@@ -359,9 +359,9 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
     return 0;
 }
 
-// Deletes the object and what goes with it; `gone` gets the uids of all of
-// them, the object's first, each once.
-int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
+// Deletes the object and what goes with it; `gone`, when given, gets the
+// uids of all of them, the object's first, each once.
+int deleteWithDependants(tag_t object, std::vector<std::string>* gone) {
     Deletion plan;
     if (int rc = planDeletion(object, {}, plan)) return rc;
     for (auto& [h, e] : plan.unlist) {
@@ -372,8 +372,10 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
         // A structural change: committed at once, like the deletion itself.
         setCommitted(*holder, attr(*holder, list), v);
     }
-    gone.reserve(plan.set.size());
-    for (tag_t t : plan.set) gone.push_back(find(t)->uid);
+    if (gone) {
+        gone->reserve(plan.set.size());
+        for (tag_t t : plan.set) gone->push_back(find(t)->uid);
+    }
     for (auto it = plan.set.rbegin(); it != plan.set.rend(); ++it)
         if (Object* x = find(*it)) destroy(*x);
     return 0;
@@ -382,8 +384,7 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
 }  // namespace
 
 int vl::platform::aom::deleteObject(tag_t object) {
-    std::vector<std::string> gone;
-    return deleteWithDependants(object, gone);
+    return deleteWithDependants(object, nullptr);
 }
 
 int AOM_delete(tag_t object) {
@@ -396,7 +397,7 @@ int AOM_delete_reporting(tag_t object, int* count, char*** uids) {
     if (count) *count = 0;
     if (uids) *uids = nullptr;
     std::vector<std::string> gone;
-    if (int rc = deleteWithDependants(object, gone)) return rc;
+    if (int rc = deleteWithDependants(object, &gone)) return rc;
     if (count) *count = static_cast<int>(gone.size());
     if (uids) *uids = SM_pack_string_range(gone);
     return 0;
