@@ -34,6 +34,7 @@ item @bobs id=BOB-1 name="Bob" owner=bob uid=BobItem revuid=BobItemA
 form @own type=ItemMaster name="Spare sheet" owner=bob uid=BobForm
 form @doc type=DocumentMaster name="Doc sheet" owner=bob uid=BobDocForm
 form @hers type=ItemMaster name="Her sheet" owner=alice uid=AliceForm
+form @docrev type=DocumentRevisionMaster name="Doc rev sheet" owner=bob uid=BobDocRevForm
 folder @full name="Full" owner=bob uid=BobFolder
 folder @entry name="Entry" owner=bob in=@full
 )";
@@ -264,6 +265,49 @@ TEST_F(MasterForms, APartADeletionWouldTakeIsAskedAsIfNamed) {
         ASSERT_TRUE(r.ok()) << r.text;
         expectRefused(r, row.code, row.message(part), before);
         EXPECT_TRUE(alive(part));
+    }
+}
+
+// The calls that copy a revision make the copy's master form by the same
+// rule: a revision whose master form is of another item type's form type,
+// as the store may hold it, is revised and saved as a new item by nobody.
+// Each is refused under the source with 990029 naming it and its form, and
+// nothing is made.
+TEST_F(MasterForms, ACopyMakesItsMasterFormByTheRule) {
+    const tag_t revision = tagOf("BobItemA"), form = tagOf("BobDocRevForm");
+    const std::string refusal = label(revision) + " takes an ItemRevisionMaster as its master form, not " +
+                                label(form) + ", a DocumentRevisionMaster";
+    const struct {
+        const char* service;
+        const char* operation;
+        std::string request;
+    } calls[] = {
+        {kService, "revise",
+         "<ReviseInput><input>" + ref("key", revision) +
+             "<value revId=\"B\" name=\"\" description=\"\"/></input></ReviseInput>"},
+        {"Core-2007-01-DataManagement", "saveAsNewItem",
+         "<SaveAsNewItemInput><info clientId=\"c\" itemId=\"BOB-2\" revId=\"A\" name=\"\" description=\"\">" +
+             ref("itemRevision", revision) + refUid("folder", "") + "</info></SaveAsNewItemInput>"},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.operation);
+        P::SITE_reset();
+        as("bob");
+        Parsed off(invoke(kService, "deleteRelations",
+                          "<DeleteRelationsInput>" + relate(revision, masterFormOf(revision)) +
+                              "</DeleteRelationsInput>"));
+        ASSERT_TRUE(off.errors().empty()) << off.text;
+        relateInStore(revision, form, "OSTRA_master_form");
+        const std::string before = P::STORE_dump();
+
+        Parsed r(invoke(call.service, call.operation, call.request));
+        ASSERT_TRUE(r.ok()) << r.text;
+        ASSERT_EQ(r.errors().size(), 1u) << r.text;
+        EXPECT_EQ(r.errors()[0].uid, uidOf(revision));
+        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_WRONG_REFERENCE_CLASS});
+        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{refusal});
+        EXPECT_TRUE(r.list("createdObj").empty()) << r.text;
+        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
     }
 }
 

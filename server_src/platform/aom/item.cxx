@@ -80,6 +80,24 @@ const std::string& masterFormTypeOf(const Object& owner) {
     return none;
 }
 
+// Whether the form is of the type the owner takes as its master form: 0, or
+// ERR_WRONG_REFERENCE_CLASS naming the object that is not and its class (a
+// form by its form type, which is what the rule asks).
+int checkMasterFormType(const Object& owner, const Object& form) {
+    const auto kind = [](const Object& x) {
+        const TypeDef* t = x.cls->isA("Form") ? typeDef(x.type) : nullptr;
+        return withArticle(t ? t->name : x.cls->name);
+    };
+    const std::string& type = masterFormTypeOf(owner);
+    if (type.empty())
+        return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(owner) + ", " + kind(owner) + ", takes no master form");
+    const TypeDef* ft = typeDef(form.type);
+    if (!form.cls->isA("Form") || !ft || ft->name != type)
+        return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(owner) + " takes " + withArticle(type) +
+                                                   " as its master form, not " + labelOf(form) + ", " + kind(form));
+    return 0;
+}
+
 // Relates a master form to its owner, by the rule every master form meets,
 // and saves and releases the form.
 int attachForm(tag_t owner, tag_t form, std::vector<tag_t>& made) {
@@ -222,17 +240,7 @@ int vl::platform::ITEM_check_master_form(tag_t owner, tag_t form) {
     Object* f = nullptr;
     if (int rc = need(owner, &o)) return rc;
     if (int rc = need(form, &f)) return rc;
-    // A form is named by its form type, which is what the rule asks.
-    const auto kind = [](const Object& x) {
-        const TypeDef* t = x.cls->isA("Form") ? typeDef(x.type) : nullptr;
-        return withArticle(t ? t->name : x.cls->name);
-    };
-    const std::string& type = masterFormTypeOf(*o);
-    if (type.empty()) return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(*o) + ", " + kind(*o) + ", takes no master form");
-    const TypeDef* ft = typeDef(f->type);
-    if (!f->cls->isA("Form") || !ft || ft->name != type)
-        return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(*o) + " takes " + withArticle(type) +
-                                                   " as its master form, not " + labelOf(*f) + ", " + kind(*f));
+    if (int rc = checkMasterFormType(*o, *f)) return rc;
     if (const Object* held = find(masterFormOf(owner)))
         return fail(ERR_DUPLICATE, labelOf(*o) + " has a master form already: " + labelOf(*held));
     return 0;
@@ -398,6 +406,10 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
 
     tag_t srcForm = masterFormOf(revision);
     tag_t form = 0;
+    // A copy of a master form the source should not have is refused before
+    // anything is made, naming the source's.
+    if (const Object* f = find(srcForm))
+        if (int rc = checkMasterFormType(*src, *f)) return rc;
     if (const Object* f = find(srcForm)) {
         const TypeDef* ft = typeDef(f->type);
         if (int rc = aom::createForm(ft ? ft->name : "", itemId + revId, getString(*f, "object_desc"), &form)) return rc;
@@ -454,6 +466,9 @@ int ITEM_copy_item(tag_t revision, const char* newItemId, const char* newRevId, 
             if (Object* o = find(f)) destroy(*o);
         return rc;
     };
+    for (const Object* owner : {srcItem, static_cast<const Object*>(src)})
+        if (const Object* f = find(masterFormOf(owner->tag)))
+            if (int rc = checkMasterFormType(*owner, *f)) return rc;
     if (const Object* f = find(masterFormOf(srcItem->tag))) {
         const TypeDef* ft = typeDef(f->type);
         if (itemId.empty()) return fail(ERR_BAD_ARGUMENT, "an item needs an item id");
