@@ -26,9 +26,9 @@ namespace {
 using namespace dm0603;
 namespace P = vl::platform;
 
-// bob's item with its master forms, forms of his of both item types' form
-// types, alice's form of his item's type, and a folder of his that holds an
-// entry.
+// bob's item with its master forms, forms of his of the form types of both
+// item types, alice's form of his item's type, and a folder of his that
+// holds an entry.
 const char* const kExtraSite = R"(
 item @bobs id=BOB-1 name="Bob" owner=bob uid=BobItem revuid=BobItemA
 form @own type=ItemMaster name="Spare sheet" owner=bob uid=BobForm
@@ -105,8 +105,9 @@ protected:
         Parsed r(invoke("Core-2006-03-Session", "login", loginXml(user, user + "-pw", group)));
         ASSERT_EQ(r.root->name(), "LoginResponse") << r.text;
     }
-    static std::string relate(tag_t primary, tag_t secondary, const char* type = "OSTRA_master_form") {
-        return "<input clientId=\"mf\" relationType=\"" + std::string(type) + "\">" + ref("primaryObject", primary) +
+    // An input relating the two as a master form.
+    static std::string relate(tag_t primary, tag_t secondary) {
+        return "<input clientId=\"mf\" relationType=\"OSTRA_master_form\">" + ref("primaryObject", primary) +
                ref("secondaryObject", secondary) + refUid("userData", "") + "</input>";
     }
     static std::string deleteObjects(tag_t object) {
