@@ -9,6 +9,7 @@
 #include "pom/pom.hxx"
 #include "foundation/error_codes.hxx"
 #include "propdesc/property_descriptor.hxx"
+#include "sa/sa.hxx"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +444,71 @@ TEST_F(Dm0603OpsReferenceProperty, FailureReleasesThePrimaryUnchanged) {
             ASSERT_EQ(AOM_ask_value_tag(primary, c.property, &held), 0);
             EXPECT_EQ(held, 0u);
         }
+    }
+}
+
+// What a reference property takes is what a write of it takes: a property
+// the platform keeps (990017) and an object of a class the property does not
+// refer to (990029) are refused under the client id, the value kept; a
+// list is appended to as asked, so a folder that holds the secondary
+// already holds it twice, without an error.
+TEST_F(Dm0603OpsReferenceProperty, TheSecondaryMeetsTheRulesOfAWriteOfTheProperty) {
+    const unsigned int held = newObject("WolfObject", "held");
+    tag_t alice = 0;
+    ASSERT_EQ(SA_find_user("alice", &alice), 0);
+    const struct {
+        const char* name;
+        const char* property;
+        std::function<unsigned int()> primary;
+        unsigned int secondary;
+        int code;  // 0: set
+        std::string message;
+    } cases[] = {
+        {"a property the platform keeps", "owning_user", [] { return newFolder("f"); }, alice,
+         vl::platform::ERR_PROPERTY_READ_ONLY, "owning_user"},
+        {"a reference of another class", "tool_used", [] { return tagOf("dsWidgetManual"); }, newFolder("not a tool"),
+         vl::platform::ERR_WRONG_REFERENCE_CLASS, "tool_used must name a Tool, not a Folder"},
+        {"an entry the folder holds already", "contents",
+         [held] {
+             const unsigned int folder = newFolder("f");
+             EXPECT_EQ(FL_insert(folder, held, -1), 0);
+             EXPECT_EQ(AOM_save(folder), 0);
+             EXPECT_EQ(AOM_refresh(folder, 0), 0);
+             return folder;
+         },
+         held, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned int primary = c.primary();
+        const auto heldBy = [&] {
+            PropertyDescriptor* descriptor = nullptr;
+            EXPECT_EQ(AOM_ask_property_desc(primary, c.property, &descriptor), 0);
+            if (!descriptor || descriptor->arraySize() == 1) {
+                tag_t value = 0;
+                EXPECT_EQ(AOM_ask_value_tag(primary, c.property, &value), 0);
+                return std::vector<unsigned int>{value};
+            }
+            int count = 0;
+            scoped_smptr<tag_t> values;
+            EXPECT_EQ(AOM_ask_value_tags(primary, c.property, &count, &values), 0);
+            return std::vector<unsigned int>(values.get(), values.get() + count);
+        };
+        std::vector<unsigned int> expected = heldBy();
+        if (!c.code) expected.push_back(c.secondary);
+
+        Parsed r(invoke(kService, "createRelations", createRelations({relationship("c", c.property, primary, c.secondary)})));
+        ASSERT_EQ(r.outputs().size(), 1u) << r.text;
+        EXPECT_EQ(Parsed::outRef(*r.outputs()[0], "relation"), "");
+        if (c.code) {
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].clientId, "c");
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code});
+            EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+        }
+        EXPECT_EQ(heldBy(), expected);
     }
 }
 

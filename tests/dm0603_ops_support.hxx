@@ -7,7 +7,9 @@
 #include "aom/folder.hxx"
 #include "aom/item.hxx"
 #include "kernel/pref.hxx"
+#include "aom/grm.hxx"
 #include "aom/test_objects.hxx"
+#include "pom/store.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_server/utils.hxx"
 #include "tag/tag.hxx"
@@ -123,6 +125,16 @@ struct Parsed {
     bool isException() const { return root->name().find("Exception") != std::string::npos; }
 };
 
+// A refused request: one partial error of that code and text, nothing
+// deleted, and the store as `before` read it.
+inline void expectRefused(const Parsed& r, int code, const std::string& message, const std::string& before) {
+    ASSERT_EQ(r.errors().size(), 1u) << r.text;
+    EXPECT_EQ(r.errors()[0].codes, std::vector<int>{code});
+    EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{message});
+    EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
+    EXPECT_EQ(vl::platform::STORE_dump(), before) << "the refused request changed the store";
+}
+
 // --- store set-up ---
 
 inline unsigned int newFolder(const std::string& name) {
@@ -166,6 +178,30 @@ inline unsigned int structureLineOf(unsigned int child) {
         }
     EXPECT_NE(found, 0u) << "no line places it";
     return found;
+}
+
+// A saved relation made as the site loader makes one, asking nothing of the
+// session nor of the two objects: what no request can make (a master form
+// of any class), for a later call to meet.
+inline unsigned int relateInStore(unsigned int primary, unsigned int secondary, const char* type) {
+    tag_t relationType = 0, relation = 0;
+    EXPECT_EQ(GRM_find_relation_type(type, &relationType), 0) << type;
+    bool& loading = vl::platform::store::S().loading;
+    loading = true;
+    EXPECT_EQ(GRM_create_relation(primary, secondary, relationType, 0, &relation), 0) << type;
+    EXPECT_EQ(GRM_save_relation(relation), 0) << type;
+    loading = false;
+    return relation;
+}
+
+// The owner's master form (the null tag for none).
+inline unsigned int masterFormOf(unsigned int owner) {
+    tag_t type = 0;
+    EXPECT_EQ(GRM_find_relation_type("OSTRA_master_form", &type), 0);
+    int count = 0;
+    scoped_smptr<tag_t> forms;
+    EXPECT_EQ(GRM_list_secondary_objects_only(owner, type, &count, &forms), 0);
+    return count ? forms[0] : 0;
 }
 
 inline std::vector<unsigned int> contentsOf(unsigned int folder) {

@@ -7,6 +7,8 @@
 #include "foundation/error_codes.hxx"
 #include "pom/pom.hxx"
 
+#include <functional>
+
 namespace dm0701 {
 namespace {
 
@@ -191,6 +193,50 @@ TEST_F(FormsTest, AFormRelatedToItsParentAlreadyIsAsAsked) {
         scoped_smptr<tag_t> secondaries;
         ASSERT_EQ(GRM_list_secondary_objects_only(widget, 0, &count, &secondaries), 0);
         EXPECT_EQ(std::count(secondaries.get(), secondaries.get() + count, form), c.madeAgain ? 2 : 1);
+    }
+}
+
+// A form related as a master form meets the one rule of master forms: an
+// item has one, and a revision takes a form of the type its item type names.
+// The form is made and kept, and the refusal of its relation stage is a
+// partial error under the parent, which is not updated.
+TEST_F(FormsTest, AMasterFormIsOneFormOfItsOwnersType) {
+    const tag_t widget = dm0603::itemWithId("000100"), widgetA = dm0603::latestRevisionOf("000100");
+    const std::string widgetForm = P::POM_label_of(dm0603::masterFormOf(widget));
+    const struct {
+        const char* name;
+        tag_t parent;
+        const char* type;
+        int code;
+        std::function<std::string(tag_t form)> message;
+    } cases[] = {
+        {"a second master form of an item", widget, "ItemMaster", P::ERR_DUPLICATE,
+         [&](tag_t) { return "000100-Widget (" + uidOf(widget) + ") has a master form already: " + widgetForm; }},
+        {"a form of another item type's form type on a revision", widgetA, "DocumentMaster",
+         P::ERR_WRONG_REFERENCE_CLASS,
+         [&](tag_t form) {
+             return "000100/A;1-Widget (" + uidOf(widgetA) + ") takes an ItemRevisionMaster as its master form, not " +
+                    P::POM_label_of(form) + ", a DocumentMaster";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        f.type = c.type;
+        f.parentUid = uidOf(c.parent);
+        f.relation = "OSTRA_master_form";
+        Parsed reply = call({f});
+        ASSERT_EQ(reply.outputs().size(), 1u) << reply.text;
+        const tag_t form = tagOf(Parsed::outRef(*reply.outputs()[0], "form"));
+        EXPECT_EQ(reply.list("createdObj"), std::vector<std::string>{uidOf(form)});
+        const auto errors = reply.errors();
+        ASSERT_EQ(errors.size(), 1u) << reply.text;
+        EXPECT_EQ(errors[0].uid, uidOf(c.parent));
+        EXPECT_EQ(errors[0].codes, std::vector<int>{c.code});
+        EXPECT_EQ(errors[0].messages, std::vector<std::string>{c.message(form)});
+        EXPECT_TRUE(reply.list("updatedObj").empty()) << reply.text;
+        EXPECT_FALSE(related(c.parent, form, "OSTRA_master_form"));
+        EXPECT_EQ(Tag::isValid(form), 0) << "the form is kept";
     }
 }
 

@@ -34,6 +34,7 @@ item @box id=BX-1 name="Box" owner=bob uid=Box revuid=BoxA
 revision @boxB item=@box id=B owner=bob
 dataset @notes type=Text name="Handover notes" owner=alice uid=dsNotes
 file @one dataset=@notes ref=Text name=one.txt uid=fOne
+folder @bin name="Bin" owner=bob uid=BobBin
 )";
 
 std::string deleteObjects(const std::string& uid) {
@@ -109,7 +110,8 @@ protected:
 // A deletion goes ahead only when every part it takes may be deleted by the
 // caller as if named directly: an item handed over alone keeps its former
 // owner's revision and forms, so its new owner's deletion is refused naming
-// the first such part with its owner, and alice still reads every part; an
+// the first such part with its owner and what it goes with, and alice still
+// reads every part; an
 // administrator, or the owner of every part, deletes it whole. A revision
 // another user revised is his: its item's owner may not take it along.
 TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
@@ -124,7 +126,10 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
              giveTo({"Hinge"}, "bob");
              as("bob");
          },
-         [] { return std::string("Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice)"); }},
+         [] {
+             return std::string("Bob (bob) may not delete HND-1/A;1-Hinge (HingeA), owned by Alice (alice), which "
+                                "goes with HND-1-Hinge (Hinge) as its revision");
+         }},
         {"handed over alone, deleted by an administrator",
          [] {
              as("alice");
@@ -143,7 +148,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
              tag_t b = 0;
              EXPECT_EQ(ITEM_find_revision(tagOf("Hinge"), "B", &b), 0);
              return "Alice (alice) may not delete HND-1/B;1-Hinge (" + uidOf(b) +
-                    "), owned by Site Administrator (admin)";
+                    "), owned by Site Administrator (admin), which goes with HND-1-Hinge (Hinge) as its revision";
          }},
     };
     for (const auto& row : rows) {
@@ -167,11 +172,7 @@ TEST_F(ReachedObjects, ADeletionTakesOnlyPartsTheCallerMayDelete) {
             for (const auto& uid : gone) EXPECT_FALSE(alive(uid)) << uid;
             continue;
         }
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{refusal});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        expectRefused(r, P::ERR_NO_ACCESS, refusal, before);
         as("alice");
         EXPECT_TRUE(readable(parts));
     }
@@ -240,11 +241,63 @@ TEST_F(ReachedObjects, WhatADeletionChangesIsAskedAsADirectChange) {
             EXPECT_FALSE(alive(object));
             continue;
         }
-        ASSERT_EQ(r.errors().size(), 1u) << r.text;
-        EXPECT_EQ(r.errors()[0].codes, std::vector<int>{row.code});
-        EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{row.refusal});
-        EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
-        EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+        expectRefused(r, row.code, row.refusal, before);
+    }
+}
+
+// A relation named by deleteObjects is asked what deleteRelations asks, as
+// one a deletion takes along is: bob relates his revision to his folder and
+// gives the revision to alice. She may take the relation off, as the
+// revision's owner, and so may bob, its maker; dave may not (990008, naming
+// the revision as relating to it would), nor alice while the administrator
+// holds the revision checked out (990133). A refusal leaves the store as it
+// was.
+TEST_F(ReachedObjects, ARelationNamedIsDeletedByTheRuleOfTakingItOff) {
+    const std::string box = "BX-1/A;1-Box (BoxA)";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;  // ends in the deleting user's session
+        int code;                       // 0: deleted
+        std::string refusal;
+    } rows[] = {
+        {"by the revision's owner", [] { as("alice"); }, 0, ""},
+        {"by its maker", [] {}, 0, ""},
+        {"by a third user", [] { as("dave"); }, P::ERR_NO_ACCESS, "Dave (dave) may not change " + box},
+        {"by the revision's owner while another user holds it",
+         [] {
+             as("admin");
+             Parsed out(invoke("Core-2006-03-Reservation", "checkout",
+                               "<CheckoutInput changeId=\"\" comment=\"\">" + refUid("object", "BoxA") +
+                                   "</CheckoutInput>"));
+             ASSERT_TRUE(out.errors().empty()) << out.text;
+             as("alice");
+         },
+         P::ERR_RESERVED_BY_OTHER, box + " is checked out by admin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        P::SITE_reset();
+        as("bob");
+        Parsed made(invoke(kService, "createRelations",
+                           "<CreateRelationsInput><input clientId=\"r\" relationType=\"Reference\">" +
+                               refUid("primaryObject", "BoxA") + refUid("secondaryObject", "BobBin") +
+                               "</input></CreateRelationsInput>"));
+        ASSERT_EQ(made.outputs().size(), 1u) << made.text;
+        const std::string relation = Parsed::outRef(*made.outputs()[0], "relation");
+        giveTo({"BoxA"}, "alice");
+        row.arrange();
+        const std::string before = P::STORE_dump();
+
+        Parsed r(invoke(kService, "deleteObjects", deleteObjects(relation)));
+        ASSERT_TRUE(r.ok()) << r.text;
+        if (!row.code) {
+            EXPECT_TRUE(r.errors().empty()) << r.text;
+            EXPECT_EQ(r.list("deletedObj"), std::vector<std::string>{relation});
+            EXPECT_FALSE(alive(relation));
+            EXPECT_TRUE(alive("BoxA") && alive("BobBin"));
+            continue;
+        }
+        expectRefused(r, row.code, row.refusal, before);
     }
 }
 
@@ -286,11 +339,8 @@ TEST_F(ReachedObjects, AReplacingCommitAsksTheReplacedRecordsOwner) {
 
     before = P::STORE_dump();
     Parsed deleted(invoke(kService, "deleteObjects", deleteObjects("dsNotes")));
-    ASSERT_EQ(deleted.errors().size(), 1u) << deleted.text;
-    EXPECT_EQ(deleted.errors()[0].codes, std::vector<int>{P::ERR_NO_ACCESS});
-    EXPECT_EQ(deleted.errors()[0].messages, std::vector<std::string>{refusal});
-    EXPECT_TRUE(deleted.list("deletedObj").empty()) << deleted.text;
-    EXPECT_EQ(P::STORE_dump(), before) << "the refused deletion changed the store";
+    expectRefused(deleted, P::ERR_NO_ACCESS, refusal + ", which goes with Handover notes (dsNotes) as its file",
+                  before);
 
     Parsed added(invoke(kFm, "commitDatasetFiles", commit("two.txt", false)));
     EXPECT_TRUE(added.errors().empty()) << added.text;

@@ -9,8 +9,10 @@
 #include "platform_test_support.hxx"
 
 #include "aom/aom.hxx"
+#include "aom/form.hxx"
 #include "aom/grm.hxx"
 #include "foundation/error_codes.hxx"
+#include "propdesc/property_descriptor.hxx"
 #include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
 
@@ -71,6 +73,22 @@ std::string cancelCheckout(tag_t object) {
     return "<CancelCheckoutInput>" + ref("object", object) + "</CancelCheckoutInput>";
 }
 
+// The site's one Requirement of alice's widget revision.
+GRM_relation_t widgetRequirement() {
+    int count = 0;
+    scoped_smptr<GRM_relation_t> relations;
+    EXPECT_EQ(GRM_list_secondary_objects(latestRevisionOf("000100"), vl::test::relationTypeNamed("Requirement"), &count,
+                                         &relations),
+              0);
+    EXPECT_EQ(count, 1);
+    return count ? relations[0] : GRM_relation_t{};
+}
+
+std::string relationInput(tag_t primary, tag_t secondary, const char* type) {
+    return std::string("<input clientId=\"c\" relationType=\"") + type + "\">" + ref("primaryObject", primary) +
+           ref("secondaryObject", secondary) + "</input>";
+}
+
 struct Asked {
     const char* service;
     const char* operation;
@@ -100,8 +118,8 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          [] {
              const tag_t guide = itemWithId("DOC-0001"), revision = latestRevisionOf("DOC-0001");
              return Asked{kService, "deleteObjects", deleteObject(revision),
-                          {label(revision, "DOC-0001/A;1-Design guide") + " is referenced by Document " +
-                           label(guide, "DOC-0001-Design guide") + " through its revision_list, as its only revision"}};
+                          {label(revision, "DOC-0001/A;1-Design guide") + " is the only revision of " +
+                           label(guide, "DOC-0001-Design guide") + ": it goes when the item is deleted"}};
          }},
         {"an object a folder's unsaved change took out", nullptr, P::ERR_REFERENCED,
          [] {
@@ -145,16 +163,10 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         // relating to it does: both refusals name it, alike.
         {"deleting a relation of alice's revision", "bob", P::ERR_NO_ACCESS,
          [] {
-             const tag_t primary = latestRevisionOf("000100");
-             int count = 0;
-             scoped_smptr<tag_t> held;
-             EXPECT_EQ(GRM_list_secondary_objects_only(primary, vl::test::relationTypeNamed("Requirement"), &count,
-                                                       &held),
-                       0);
-             EXPECT_EQ(count, 1);
+             const GRM_relation_t held = widgetRequirement();
              return Asked{kService, "deleteRelations",
-                          relationship("DeleteRelationsInput", primary, count ? held[0] : 0, "Requirement"),
-                          {"Bob (bob) may not change " + label(primary, "000100/A;1-Widget")}};
+                          relationship("DeleteRelationsInput", held.primary, held.secondary, "Requirement"),
+                          {"Bob (bob) may not change " + label(held.primary, "000100/A;1-Widget")}};
          }},
         {"relating to alice's revision", "bob", P::ERR_NO_ACCESS,
          [] {
@@ -190,6 +202,74 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              const tag_t revision = latestRevisionOf("000100");
              return Asked{kService, "deleteObjects", deleteObject(revision),
                           {"the object is referenced by more than folders: " + label(revision, "000100/A;1-Widget")}};
+         }},
+        {"a reference property given a uid that names nothing", nullptr, P::ERR_INVALID_TAG,
+         [] {
+             const tag_t folder = newFolder("f");
+             std::string request = "<CreateRelationsInput>";
+             for (const char* uid : {"NoSuchUid01", ""})
+                 request += "<input clientId=\"c\" relationType=\"contents\">" + ref("primaryObject", folder) +
+                            refUid("secondaryObject", uid) + "</input>";
+             return Asked{kService, "createRelations", request + "</CreateRelationsInput>",
+                          {"invalid tag: \"NoSuchUid01\"", "invalid tag: \"\""}};
+         }},
+        // What a master form may be: the object and its class, or its form type.
+        {"master forms of another class or type", nullptr, P::ERR_WRONG_REFERENCE_CLASS,
+         [] {
+             const tag_t widget = itemWithId("000100"), folder = newFolder("Drawings");
+             tag_t form = 0;
+             EXPECT_EQ(FORM_create("Sheet", "", "DocumentMaster", &form), 0);
+             EXPECT_EQ(AOM_save(form), 0);
+             EXPECT_EQ(AOM_refresh(form, 0), 0);
+             return Asked{kService, "createRelations",
+                          "<CreateRelationsInput>" +
+                              relationInput(widget, form, "OSTRA_master_form") +
+                              relationInput(folder, form, "OSTRA_master_form") + "</CreateRelationsInput>",
+                          {label(widget, "000100-Widget") + " takes an ItemMaster as its master form, not " +
+                               label(form, "Sheet") + ", a DocumentMaster",
+                           label(folder, "Drawings") + ", a Folder, takes no master form"}};
+         }},
+        {"a second master form", nullptr, P::ERR_DUPLICATE,
+         [] {
+             const tag_t widget = itemWithId("000100"), own = masterFormOf(widget);
+             tag_t form = 0;
+             EXPECT_EQ(FORM_create("Sheet", "", "ItemMaster", &form), 0);
+             EXPECT_EQ(AOM_save(form), 0);
+             EXPECT_EQ(AOM_refresh(form, 0), 0);
+             return Asked{kService, "createRelations",
+                          "<CreateRelationsInput>" + relationInput(widget, form, "OSTRA_master_form") +
+                              "</CreateRelationsInput>",
+                          {label(widget, "000100-Widget") + " has a master form already: " + label(own, "000100")}};
+         }},
+        // A part a deletion would take along: what it goes with, and as what.
+        {"a master form of a class nobody deletes", nullptr, P::ERR_NO_ACCESS,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             tag_t lov = 0;
+             EXPECT_EQ(LOV_find("Categories", &lov), 0);
+             relateInStore(guide, lov, "OSTRA_master_form");
+             return Asked{kService, "deleteObjects", deleteObject(guide),
+                          {"objects of class ListOfValues are not deleted here: " + label(lov, "Categories") +
+                           ", which goes with " + label(guide, "DOC-0001-Design guide") + " as its master form"}};
+         }},
+        // Taking a relation off is asked alike whether deleteRelations or
+        // deleteObjects takes it.
+        {"deleting a relation of alice's revision by name", "bob", P::ERR_NO_ACCESS,
+         [] {
+             const GRM_relation_t held = widgetRequirement();
+             return Asked{kService, "deleteObjects", deleteObject(held.the_relation),
+                          {"Bob (bob) may not change " + label(held.primary, "000100/A;1-Widget")}};
+         }},
+        {"a revision of a read-only item", nullptr, P::ERR_READ_ONLY_OBJECT,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             tag_t b = 0;
+             EXPECT_EQ(ITEM_copy_rev(latestRevisionOf("DOC-0001"), "B", &b), 0);
+             EXPECT_EQ(AOM_save(b), 0);
+             EXPECT_EQ(AOM_refresh(b, 0), 0);
+             EXPECT_EQ(P::OBJ_set_read_only(guide, true), 0);
+             return Asked{kService, "deleteObjects", deleteObject(b),
+                          {label(guide, "DOC-0001-Design guide") + " is read-only"}};
          }},
         // The administrator, in a group that administers nothing.
         {"preferences of the group and the role", "admin", P::ERR_PREF_ACCESS,

@@ -123,13 +123,21 @@ const std::initializer_list<PROP_value_type_e> kTag = {PROP_typed_reference, PRO
                                                        PROP_external_reference, PROP_typed_relation,
                                                        PROP_untyped_relation};
 
+// Opens the object for change. A relation is opened by whoever may take it
+// off its primary (to delete it), as deleting it asks.
+int lockForChange(Object& o) {
+    if (!o.cls->isA("Relation") || o.readOnly) return lock(o);
+    if (int rc = GRM_check_delete_relation(o.tag)) return rc;
+    return lock(o, true);
+}
+
 }  // namespace
 
 int AOM_refresh(tag_t object, int lockIt) {
     VL_ENTER("AOM_refresh", object);
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
-    if (lockIt == 1) return lock(*o);
+    if (lockIt == 1) return lockForChange(*o);
     if (lockIt != 0) return fail(ERR_BAD_ARGUMENT, "AOM_refresh takes 0 or 1");
     revert(*o);
     unlock(*o);
@@ -152,7 +160,7 @@ int AOM_lock(tag_t object) {
     VL_ENTER("AOM_lock", object);
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
-    return lock(*o);
+    return lockForChange(*o);
 }
 
 int AOM_unlock(tag_t object) {
@@ -180,57 +188,100 @@ std::vector<tag_t> unsharedFiles(const Object& dataset, const std::set<tag_t>& g
     return files;
 }
 
+// Why an object goes with the deletion: named by the caller, or taken along
+// with another object, as what of it.
+enum class Along : unsigned char { Named, Revision, Relation, MasterForm, Anchor, File };
+
+const char* roleOf(Along along) {
+    switch (along) {
+        case Along::Revision: return "revision";
+        case Along::Relation: return "relation";
+        case Along::MasterForm: return "master form";
+        case Along::Anchor: return "anchor";
+        case Along::File: return "file";
+        case Along::Named: break;
+    }
+    return "";
+}
+
 // What a deletion takes and changes: the object and what goes with it, the
 // object's first, and the lists of holders that lose an entry of them.
 struct Deletion {
     std::vector<tag_t> set;
+    // Per entry of `set`: the object it goes with, and as what.
+    std::vector<std::pair<tag_t, Along>> along;
     std::vector<std::pair<tag_t, tag_t>> unlist;  // (holder, entry)
 };
 
+// All that deleting the object asks of the session, asked alike of the
+// object a deletion names and of every part it takes along, so that nothing
+// goes along that the caller could not delete by naming it: the class rule,
+// read-only, the right to delete it (its owner or an administrator; a
+// relation what deleting a relation asks), a folder's entries and the
+// domains' say (a check-out). A part the caller may not delete is named with
+// its owner. `admin` is privileged(), asked once.
+int askDelete(const Object& x, Along along, bool admin) {
+    // The one exception: a dataset's anchor has no owner and no call deletes
+    // it directly; it goes with its datasets, and only the domains are asked.
+    if (along == Along::Anchor) return checkChange(x, Change::Delete);
+    if (!x.cls->isA("POM_application_object"))
+        return fail(ERR_NO_ACCESS, "objects of class " + x.cls->name + " are not deleted here: " + labelOf(x));
+    if (x.readOnly) return failReadOnly(x);
+    if (x.cls->isA("Relation")) {
+        if (int rc = GRM_check_delete_relation(x.tag)) return rc;
+    } else if (!canWrite(x, admin)) {
+        return along == Along::Named ? failNoAccess(x, "DELETE") : failNoAccessOwned(x, "DELETE");
+    }
+    // Its entries would be left in no folder.
+    if (x.cls->isA("Folder"))
+        if (const std::size_t n = tagsOf(x, "contents").size())
+            return failAbout(ERR_FOLDER_NOT_EMPTY, "\"" + getString(x, "object_name") + "\" (" + x.uid + ") holds " +
+                                                       std::to_string(n) + (n == 1 ? " entry" : " entries"));
+    return checkChange(x, Change::Delete);
+}
+
 // Whether the object may be deleted, and what its deletion takes: 0, or the
-// stored refusal. `excused`: folders about to lose their entries of the
-// object, whose references to it (current, and saved in an unsaved change)
-// do not count; each must be a folder the session may change. The deletion
-// itself asks with none excused, so the question and the deletion never
-// differ.
+// stored refusal; a part's names the object it goes with and as what.
+// `excused`: folders about to lose their entries of the object, whose
+// references to it (current, and saved in an unsaved change) do not count;
+// each must be a folder the session may change. The deletion itself asks
+// with none excused, so the question and the deletion never differ.
 int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
     Object* o = nullptr;
     if (int rc = need(object, &o)) return rc;
-    if (!o->cls->isA("POM_application_object"))
-        return fail(ERR_NO_ACCESS, "objects of class " + o->cls->name + " are not deleted here: " + labelOf(*o));
-    if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
-    if (!canWrite(*o)) return failNoAccess(*o, "DELETE");
-    // Its entries would be left in no folder.
-    if (o->cls->isA("Folder"))
-        if (const std::size_t n = tagsOf(*o, "contents").size())
-            return failAbout(ERR_FOLDER_NOT_EMPTY, "\"" + getString(*o, "object_name") + "\" (" + o->uid + ") holds " +
-                                                       std::to_string(n) + (n == 1 ? " entry" : " entries"));
+    const bool admin = privileged();
+    if (int rc = askDelete(*o, Along::Named, admin)) return rc;
     for (tag_t f : excused)
         if (int rc = aom::checkFolderChange(f)) return rc;
 
     // The object and what goes with it.
     std::vector<tag_t>& set = plan.set;
     set = {object};
+    plan.along = {{0, Along::Named}};
     std::set<tag_t> in{object};
-    auto add = [&](tag_t t) {
-        if (t && find(t) && in.insert(t).second) set.push_back(t);
+    auto add = [&](tag_t t, tag_t with, Along along) {
+        if (t && find(t) && in.insert(t).second) {
+            set.push_back(t);
+            plan.along.emplace_back(with, along);
+        }
     };
     if (o->cls->isA("Item"))
-        for (tag_t r : getTags(*o, "revision_list")) add(r);
+        for (tag_t r : getTags(*o, "revision_list")) add(r, object, Along::Revision);
     const TypeDef* masterForm = typeNamed("OSTRA_master_form");
     for (std::size_t i = 0; i < set.size(); ++i) {
         Object* x = find(set[i]);
         if (!x->cls->isA("Relation"))
             for (tag_t rel : relationsOf(x->tag, true, 0)) {
-                add(rel);
-                if (masterForm && find(rel)->type == masterForm->tag) add(getTag(*find(rel), "secondary_object"));
+                add(rel, x->tag, Along::Relation);
+                if (masterForm && find(rel)->type == masterForm->tag)
+                    add(getTag(*find(rel), "secondary_object"), x->tag, Along::MasterForm);
             }
         if (x->cls->isA("Dataset")) {
             tag_t anchor = getTag(*x, "rev_chain_anchor");
             if (const Object* a = find(anchor)) {
                 bool onlyOurs = true;
                 for (tag_t d : getTags(*a, "revisions")) onlyOurs = onlyOurs && (in.count(d) || d == x->tag);
-                if (onlyOurs) add(anchor);
+                if (onlyOurs) add(anchor, x->tag, Along::Anchor);
             }
         }
     }
@@ -238,7 +289,7 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
     // whole set is.
     for (std::size_t i = 0, n = set.size(); i < n; ++i)
         if (const Object* x = find(set[i]); x->cls->isA("Dataset"))
-            for (tag_t f : unsharedFiles(*x, in)) add(f);
+            for (tag_t f : unsharedFiles(*x, in)) add(f, x->tag, Along::File);
 
     // Every outside reference blocks, except the item's list of a revision that
     // is not its last, an anchor's list of a dataset (those entries go) and
@@ -256,32 +307,27 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
     auto changes = [&](std::vector<tag_t>& list, tag_t c) {
         if (!in.count(c) && find(c) && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
     };
-    const bool admin = privileged();
-    for (tag_t t : set) {
+    // What the part asks, the object named having been asked already.
+    auto ask = [&](std::size_t i) -> int {
+        const tag_t t = set[i];
         Object* x = find(t);
-        if (x->readOnly) return fail(ERR_READ_ONLY_OBJECT, x->uid);
-        // What goes along is asked what deleting it directly asks (its owner,
-        // an administrator); a relation what deleting a relation asks, so
-        // relations of the caller's own objects go whoever made them.
-        if (t == object || (x->cls->isA("Relation") && GRM_may_delete_relation(t))) {
-            if (int rc = checkChange(*x, Change::Delete)) return rc;
-        } else if (int rc = checkReached(*x, Change::Delete, admin)) {
-            return rc;
-        }
+        if (i > 0)
+            if (int rc = askDelete(*x, plan.along[i].second, admin)) return rc;
         if (x->cls->isA("Relation"))
             for (const tag_t c : GRM_changed_by_relation(t)) changes(relationChanged, c);
         // A structural back pointer of what goes (an occurrence's parent_rev,
         // a revision's item, a dataset's anchor) names an object whose
         // structure the deletion changes.
-        for (std::size_t i = 0; i < x->cls->attrs.size(); ++i)
-            if (const AttrDef& a = x->cls->attrs[i]; a.backRef && isReference(a.type))
-                for (tag_t c : getTags(*x, a.name)) changes(structureChanged, c);
+        for (std::size_t a = 0; a < x->cls->attrs.size(); ++a)
+            if (const AttrDef& def = x->cls->attrs[a]; def.backRef && isReference(def.type))
+                for (tag_t c : getTags(*x, def.name)) changes(structureChanged, c);
         for (tag_t r : referencersOf(t)) {
             if (in.count(r) || (t == object && excused.count(r))) continue;
             Object* holder = find(r);
             if (holder->cls->isA("Item") && x->cls->isA("ItemRevision") && getTag(*x, "items_tag") == r) {
                 if (getTags(*holder, "revision_list").size() <= 1)
-                    return failReferenced(*x, *holder, ", as its only revision");
+                    return fail(ERR_REFERENCED, labelOf(*x) + " is the only revision of " + labelOf(*holder) +
+                                                    ": it goes when the item is deleted");
                 plan.unlist.emplace_back(r, t);
                 changes(structureChanged, r);
                 continue;
@@ -293,20 +339,29 @@ int planDeletion(tag_t object, const std::set<tag_t>& excused, Deletion& plan) {
             }
             return failReferenced(*x, *holder);
         }
-        if (int rc = refuseSavedReferences(*x, t == object && !excused.empty() ? goingOrExcused : in)) return rc;
-    }
+        return refuseSavedReferences(*x, t == object && !excused.empty() ? goingOrExcused : in);
+    };
+    for (std::size_t i = 0; i < set.size(); ++i)
+        if (int rc = ask(i)) {
+            if (i == 0) return rc;
+            const auto& [with, along] = plan.along[i];
+            return extendRefusal(rc, ", which goes with " + labelOf(*find(with)) + " as its " + roleOf(along));
+        }
     for (tag_t c : relationChanged)
         if (int rc = checkChange(*find(c), Change::Modify)) return rc;
     // A held item loses no revision, and another user's item none by the
-    // caller's hand.
-    for (tag_t c : structureChanged)
-        if (int rc = checkReached(*find(c), Change::Modify, admin)) return rc;
+    // caller's hand; a read-only one none at all.
+    for (tag_t c : structureChanged) {
+        const Object& x = *find(c);
+        if (x.readOnly) return failReadOnly(x);
+        if (int rc = checkReached(x, Change::Modify, admin)) return rc;
+    }
     return 0;
 }
 
-// Deletes the object and what goes with it; `gone` gets the uids of all of
-// them, the object's first, each once.
-int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
+// Deletes the object and what goes with it; `gone`, when given, gets the
+// uids of all of them, the object's first, each once.
+int deleteWithDependants(tag_t object, std::vector<std::string>* gone) {
     Deletion plan;
     if (int rc = planDeletion(object, {}, plan)) return rc;
     for (auto& [h, e] : plan.unlist) {
@@ -317,8 +372,10 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
         // A structural change: committed at once, like the deletion itself.
         setCommitted(*holder, attr(*holder, list), v);
     }
-    gone.reserve(plan.set.size());
-    for (tag_t t : plan.set) gone.push_back(find(t)->uid);
+    if (gone) {
+        gone->reserve(plan.set.size());
+        for (tag_t t : plan.set) gone->push_back(find(t)->uid);
+    }
     for (auto it = plan.set.rbegin(); it != plan.set.rend(); ++it)
         if (Object* x = find(*it)) destroy(*x);
     return 0;
@@ -326,10 +383,13 @@ int deleteWithDependants(tag_t object, std::vector<std::string>& gone) {
 
 }  // namespace
 
+int vl::platform::aom::deleteObject(tag_t object) {
+    return deleteWithDependants(object, nullptr);
+}
+
 int AOM_delete(tag_t object) {
     VL_ENTER("AOM_delete", object);
-    std::vector<std::string> gone;
-    return deleteWithDependants(object, gone);
+    return aom::deleteObject(object);
 }
 
 int AOM_delete_reporting(tag_t object, int* count, char*** uids) {
@@ -337,7 +397,7 @@ int AOM_delete_reporting(tag_t object, int* count, char*** uids) {
     if (count) *count = 0;
     if (uids) *uids = nullptr;
     std::vector<std::string> gone;
-    if (int rc = deleteWithDependants(object, gone)) return rc;
+    if (int rc = deleteWithDependants(object, &gone)) return rc;
     if (count) *count = static_cast<int>(gone.size());
     if (uids) *uids = SM_pack_string_range(gone);
     return 0;

@@ -3,9 +3,10 @@
 // access on any object. Property names are those of the object's business
 // type (its class's attributes, runtime and relation properties).
 //
-// Locks: AOM_refresh(o, 1) locks o for change; AOM_refresh(o, 0) releases it
-// and returns it to its saved state (unsaved changes are discarded);
-// AOM_save commits the current values and keeps the lock. Setters need no
+// Locks: AOM_refresh(o, 1) locks o for change (a relation: whoever may take
+// it off, GRM_check_delete_relation); AOM_refresh(o, 0) releases it and
+// returns it to its saved state (unsaved changes are discarded); AOM_save
+// commits the current values and keeps the lock. Setters need no
 // prior lock, but need WRITE privilege and a modifiable property.
 #include "pom/pom_types.hxx"
 
@@ -21,10 +22,15 @@ int AOM_lock(tag_t object);    // AOM_refresh(object, 1)
 int AOM_unlock(tag_t object);  // releases without discarding changes
 // Deletes the object with its dependants (an item's revisions, master forms,
 // the relations it is primary of, a dataset's anchor and the files nothing
-// else refers to). Refused (ERR_REFERENCED) while anything outside that set
-// refers to it, in a value or in the saved value of an unsaved change (which
-// a refresh would bring back); a folder that holds entries is refused
-// (ERR_FOLDER_NOT_EMPTY).
+// else refers to). The object and every dependant are asked alike what
+// deleting an object asks: the class rule (only application objects are
+// deleted), read-only (ERR_READ_ONLY_OBJECT), its owner or a privileged
+// session (ERR_NO_ACCESS; a relation: GRM_check_delete_relation), a folder's
+// entries (ERR_FOLDER_NOT_EMPTY) and the domains' checks; a dataset's anchor,
+// which nobody deletes directly, only the domains'. A dependant's refusal
+// says what it goes with and as what. Refused (ERR_REFERENCED) while anything
+// outside that set refers to it, in a value or in the saved value of an
+// unsaved change (which a refresh would bring back).
 int AOM_delete(tag_t object);
 // AOM_delete that also says what went: the uids of the object and of every
 // dependant, the object's first, each once (one SM block).
@@ -37,6 +43,13 @@ int AOM_delete_reporting(tag_t object, int* count, char*** uids);
 // nothing changes. A caller that takes an object out of its folders to
 // delete it asks first, so that a refusal takes no entry out.
 int AOM_check_delete(tag_t object, int folderCount, const tag_t* folders);
+namespace vl::platform::aom {
+// AOM_delete without an entry of its own in the call log and fault
+// injection: the one deletion and its rules, for a call that deletes by them
+// (GRM_delete_relation).
+int deleteObject(tag_t object);
+}  // namespace vl::platform::aom
+
 // New owning user and group; the user must be an active member of the group.
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group);
 int AOM_ask_owner(tag_t object, tag_t* user);

@@ -1,5 +1,7 @@
 #include "aom/grm.hxx"
 
+#include "aom/aom.hxx"
+#include "aom/item.hxx"
 #include "foundation/error_codes.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -103,6 +105,16 @@ int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_
         if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
     if (findRelation(primary, secondary, relationType))
         return fail(ERR_DUPLICATE, relationExistsText(td->name));
+    return GRM_make_relation(primary, secondary, relationType, userData, relation);
+}
+
+int vl::platform::GRM_make_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData,
+                                    tag_t* relation) {
+    if (relation) *relation = 0;
+    const TypeDef* td = nullptr;
+    if (int rc = needRelationType(relationType, &td)) return rc;
+    if (!S().loading && td->name == "OSTRA_master_form")
+        if (int rc = ITEM_check_master_form(primary, secondary)) return rc;
     Object& r = create(td->cls, td->tag);
     initValue(r, "primary_object", std::vector<tag_t>{primary});
     initValue(r, "secondary_object", std::vector<tag_t>{secondary});
@@ -122,23 +134,10 @@ int GRM_save_relation(tag_t relation) {
 
 int GRM_delete_relation(tag_t relation) {
     VL_ENTER("GRM_delete_relation", relation);
-    Object* r = nullptr;
-    if (int rc = need(relation, "Relation", &r)) return rc;
-    if (r->readOnly) return fail(ERR_READ_ONLY_OBJECT, r->uid);
-    if (!GRM_may_delete_relation(relation)) {
-        const Object* p = find(getTag(*r, "primary_object"));
-        return p ? failNoAccess(*p) : failNoAccess(*r, "DELETE");
-    }
-    // What the deletion changes (its primary, a held master form) asks its
-    // holder.
-    for (const tag_t changed : GRM_changed_by_relation(relation))
-        if (int rc = checkChange(*find(changed), Change::Modify)) return rc;
-    // A relation listed somewhere (a folder's entry) is no dangling entry.
-    if (const std::vector<tag_t> holders = referencersOf(relation); !holders.empty())
-        return failReferenced(*r, *find(holders[0]));
-    if (int rc = refuseSavedReferences(*r, {relation})) return rc;
-    destroy(*r);
-    return 0;
+    if (int rc = need(relation, "Relation", nullptr)) return rc;
+    // The deletion's own rule, as for a relation deleteObjects names or a
+    // deletion takes along.
+    return aom::deleteObject(relation);
 }
 
 std::vector<tag_t> vl::platform::GRM_changed_by_relation(tag_t primary, tag_t secondary, tag_t relationType) {
@@ -157,11 +156,12 @@ std::vector<tag_t> vl::platform::GRM_changed_by_relation(tag_t relation) {
     return GRM_changed_by_relation(getTag(*r, "primary_object"), getTag(*r, "secondary_object"), r->type);
 }
 
-bool vl::platform::GRM_may_delete_relation(tag_t relation) {
-    const Object* r = find(relation);
-    if (!r) return false;
+int vl::platform::GRM_check_delete_relation(tag_t relation) {
+    Object* r = nullptr;
+    if (int rc = need(relation, "Relation", &r)) return rc;
     const Object* p = find(getTag(*r, "primary_object"));
-    return p ? mayRelate(*p, r) : canWrite(*r);
+    if (p ? mayRelate(*p, r) : canWrite(*r)) return 0;
+    return p ? failNoAccess(*p) : failNoAccess(*r, "DELETE");
 }
 
 #define GRM_ASK(fn, attribute)                                  \

@@ -16,10 +16,11 @@ int GRM_find_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t*
 // primary, checked before whether the relation exists), and that what it
 // changes (GRM_changed_by_relation: its primary, the form of a master-form
 // relation) takes the change. Refused when that relation exists already
-// (ERR_DUPLICATE). Deleting one needs write access to it or to its primary,
-// that what it changes takes the change, and is refused (ERR_REFERENCED)
-// while another object refers to it, in a value or in the saved value of an
-// unsaved change.
+// (ERR_DUPLICATE), and as GRM_make_relation refuses it (a master form).
+// Deleting one is AOM_delete's, by the rule every relation a deletion takes
+// along meets: GRM_check_delete_relation, that what it changes takes the
+// change, and no other object referring to it, in a value or in the saved
+// value of an unsaved change (ERR_REFERENCED).
 int GRM_create_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData, tag_t* relation);
 int GRM_save_relation(tag_t relation);
 int GRM_delete_relation(tag_t relation);
@@ -54,10 +55,19 @@ namespace vl::platform {
 std::vector<tag_t> GRM_changed_by_relation(tag_t primary, tag_t secondary, tag_t relationType);
 // The same of an existing relation.
 std::vector<tag_t> GRM_changed_by_relation(tag_t relation);
-// Whether the session may delete the relation, storing nothing: it may
-// change its primary (its owner, an administrator), or the relation is its
-// own (a relation without a live primary: only its own).
-bool GRM_may_delete_relation(tag_t relation);
+// Whether the session may take the relation off (delete it, or open it for
+// change to delete it): it may change its primary (its owner, an
+// administrator), or the relation is its own (a relation without a live
+// primary: only its own). 0, or the stored refusal, naming the primary as
+// relating to it is refused ("Bob (bob) may not change 000100/A;1-Widget
+// (QAb...)").
+int GRM_check_delete_relation(tag_t relation);
+// Makes the relation, open for change and owned by the session's user, once
+// its type's rule holds for the two objects: a master form
+// (ITEM_check_master_form). Every call that makes a relation of a type with
+// a rule makes it here; it asks nothing of the session, which its callers
+// ask. The site loader is not asked: it builds the site's own objects.
+int GRM_make_relation(tag_t primary, tag_t secondary, tag_t relationType, tag_t userData, tag_t* relation);
 // The text of the ERR_DUPLICATE refusal of an existing relation.
 inline std::string relationExistsText(const std::string& relationType) {
     return "the relation " + relationType + " exists already";

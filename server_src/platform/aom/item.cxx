@@ -2,6 +2,7 @@
 
 #include "aom/aom_state.hxx"
 #include "aom/form.hxx"
+#include "aom/grm.hxx"
 #include "filetickets/file_tickets.hxx"
 #include "foundation/blank_characters.hxx"
 #include "foundation/control_characters.hxx"
@@ -68,14 +69,44 @@ tag_t masterFormOf(tag_t owner) {
     return forms.empty() ? 0 : forms.front();
 }
 
-// Relates a master form to its owner and saves and releases the form.
+// The master-form type of an item or revision, as its item's type names it;
+// empty for an object that takes none.
+const std::string& masterFormTypeOf(const Object& owner) {
+    static const std::string none;
+    if (owner.cls->isA("Item")) return inherited(typeDef(owner.type), &TypeDef::masterFormType);
+    if (owner.cls->isA("ItemRevision"))
+        if (const Object* item = find(getTag(owner, "items_tag")))
+            return inherited(typeDef(item->type), &TypeDef::revMasterFormType);
+    return none;
+}
+
+// Whether the form is of the type the owner takes as its master form: 0, or
+// ERR_WRONG_REFERENCE_CLASS naming the object that is not and its class (a
+// form by its form type, which is what the rule asks).
+int checkMasterFormType(const Object& owner, const Object& form) {
+    const auto kind = [](const Object& x) {
+        const TypeDef* t = x.cls->isA("Form") ? typeDef(x.type) : nullptr;
+        return withArticle(t ? t->name : x.cls->name);
+    };
+    const std::string& type = masterFormTypeOf(owner);
+    if (type.empty())
+        return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(owner) + ", " + kind(owner) + ", takes no master form");
+    const TypeDef* ft = typeDef(form.type);
+    if (!form.cls->isA("Form") || !ft || ft->name != type)
+        return fail(ERR_WRONG_REFERENCE_CLASS, labelOf(owner) + " takes " + withArticle(type) +
+                                                   " as its master form, not " + labelOf(form) + ", " + kind(form));
+    return 0;
+}
+
+// Relates a master form to its owner, by the rule every master form meets,
+// and saves and releases the form.
 int attachForm(tag_t owner, tag_t form, std::vector<tag_t>& made) {
     const TypeDef* mf = typeNamed("OSTRA_master_form");
     if (!mf) return fail(ERR_TYPE_NOT_FOUND, "OSTRA_master_form");
-    Object& r = create(mf->cls, mf->tag);
-    made.push_back(r.tag);
-    initValue(r, "primary_object", Slot::one<tag_t>(owner));
-    initValue(r, "secondary_object", Slot::one<tag_t>(form));
+    tag_t relation = 0;
+    if (int rc = GRM_make_relation(owner, form, mf->tag, 0, &relation)) return rc;
+    made.push_back(relation);
+    Object& r = *find(relation);
     if (int rc = save(r)) return rc;
     unlock(r);
     Object* f = find(form);
@@ -214,6 +245,17 @@ int makeItem(const std::string& itemIdIn, const std::string& nameIn, const std::
 }
 
 }  // namespace
+
+int vl::platform::ITEM_check_master_form(tag_t owner, tag_t form) {
+    Object* o = nullptr;
+    Object* f = nullptr;
+    if (int rc = need(owner, &o)) return rc;
+    if (int rc = need(form, &f)) return rc;
+    if (int rc = checkMasterFormType(*o, *f)) return rc;
+    if (const Object* held = find(masterFormOf(owner)))
+        return fail(ERR_DUPLICATE, labelOf(*o) + " has a master form already: " + labelOf(*held));
+    return 0;
+}
 
 int ITEM_check_id(tag_t type, const char* property, std::string_view id) {
     const std::string shown = std::string(property) + " \"" + std::string(id) + "\"";
@@ -375,6 +417,10 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
 
     tag_t srcForm = masterFormOf(revision);
     tag_t form = 0;
+    // A copy of a master form the source should not have is refused before
+    // anything is made, naming the source's.
+    if (const Object* f = find(srcForm))
+        if (int rc = checkMasterFormType(*src, *f)) return rc;
     if (const Object* f = find(srcForm)) {
         const TypeDef* ft = typeDef(f->type);
         if (int rc = aom::createForm(ft ? ft->name : "", itemId + revId, getString(*f, "object_desc"), &form)) return rc;
@@ -431,6 +477,9 @@ int ITEM_copy_item(tag_t revision, const char* newItemId, const char* newRevId, 
             if (Object* o = find(f)) destroy(*o);
         return rc;
     };
+    for (const Object* owner : {srcItem, static_cast<const Object*>(src)})
+        if (const Object* f = find(masterFormOf(owner->tag)))
+            if (int rc = checkMasterFormType(*owner, *f)) return rc;
     if (const Object* f = find(masterFormOf(srcItem->tag))) {
         const TypeDef* ft = typeDef(f->type);
         if (itemId.empty()) return fail(ERR_BAD_ARGUMENT, "an item needs an item id");

@@ -30,6 +30,16 @@ int ITEM_ask_master_form_type(const char* itemType, char** formType);
 int ITEM_ask_rev_master_form_type(const char* itemType, char** formType);
 int ITEM__get_revision_type_name(const char* itemType, char** revisionType);
 
+namespace vl::platform {
+// What a master-form relation may join: an item or revision whose type names
+// a master-form type (the item type's form, or revision form, as the site's
+// `itemtype` declares it) and a form of exactly that type, one per item or
+// revision. 0, or the stored refusal: ERR_WRONG_REFERENCE_CLASS naming the
+// object that takes no master form or is no form of that type, and its
+// class; ERR_DUPLICATE naming the master form the owner has already.
+int ITEM_check_master_form(tag_t owner, tag_t form);
+}  // namespace vl::platform
+
 // 0 and the null tag when there is none.
 int ITEM_find_item(const char* itemId, tag_t* item);
 int ITEM_find_revision(tag_t item, const char* revId, tag_t* revision);

@@ -300,20 +300,24 @@ inline constexpr ErrorText kErrorTexts[] = {
      "relating to it as the primary and asking for a ticket to write its files need its owner or an "
      "administration group's member (while another user holds it checked out, the refusal is 990133), and nothing "
      "writes a read-only object. A deletion asks the same of each part it takes along and each object it changes, "
-     "and a replacing commit of the file record it takes out: the message then names that object and its owner. "
-     "A cancel of a check-out asks it of the held object and of each file record it puts back or deletes, naming "
-     "the object and its owner: a holder who gave the object away checks it in instead. "
-     "Log in as its owner, or ask its owner to change ownership."},
+     "and a replacing commit of the file record it takes out: the message then names that object and its owner "
+     "(a part, also what it goes with and as what). Objects of a class that is not deleted here (users, groups, "
+     "members, roles, types, lists of values) are deleted by no one, by name or along with anything: take such a "
+     "part off first (deleteRelations). A cancel of a check-out asks it of the held object and of each file record "
+     "it puts back or deletes, naming the object and its owner: a holder who gave the object away checks it in "
+     "instead. Log in as its owner, or ask its owner to change ownership."},
     {ERR_REFERENCED, "object is still referenced",
      "The object is still referred to, so it is not deleted; the text names the object and what refers to it, by "
      "its class, name and the property through which it refers (a structure line under a revision: a PSOccurrence "
-     "through its parent_rev). Remove the reference (delete the occurrence), or save or discard the referrer's "
-     "pending change, then retry."},
+     "through its parent_rev), or says that a revision is its item's only one, which goes when the item is "
+     "deleted. Remove the reference (delete the occurrence), or save or discard the referrer's pending change, then "
+     "retry; delete the item itself rather than its only revision."},
     {ERR_NAME_TOO_LONG, "name is too long",
      "A name is longer than its limit (type, class, user, group and role names hold 32 bytes). Use a shorter name."},
     {ERR_DUPLICATE, "an object with that identity already exists",
      "An object with that identity exists already: a taken key value (an item id), an existing relation, an "
-     "existing revision identifier. Choose another value, or use the existing object."},
+     "existing revision identifier, the master form an item or revision has already. Choose another value, or "
+     "use the existing object (take a master form off first to give its item another)."},
     {ERR_NOT_FOUND, "not found",
      "What was named does not exist (a type, an item, a preference or a folder entry, depending on the call; the "
      "text says what). Check the name."},
@@ -358,8 +362,9 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_NO_OWNER_MEMBERSHIP, "the new owner is not an active member of the group",
      "The new owner is not an active member of the new group. Choose a group the user is an active member of."},
     {ERR_WRONG_REFERENCE_CLASS, "referenced object is not of the class the property allows",
-     "A reference names an object of a class the property does not take. Send an object of the class the property "
-     "refers to."},
+     "A reference names an object of a class the property does not take, or a master form is no form of the type "
+     "its item or revision takes (or the primary takes none); the message names the object and its class. Send an "
+     "object of the class the property refers to, or a form of the item type's master form type."},
     {ERR_REMOTE_OBJECT, "object belongs to another data manager",
      "The object is held by another site's data manager and cannot be changed here."},
     {ERR_LOGIN_FAILED, "invalid user id or password",

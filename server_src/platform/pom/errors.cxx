@@ -95,4 +95,17 @@ int failNoAccessOwned(const Object& o, std::string_view privilege) {
     return fail(ERR_NO_ACCESS, text);
 }
 
+int failReadOnly(const Object& o) { return fail(ERR_READ_ONLY_OBJECT, labelOf(o) + " is read-only"); }
+
+int extendRefusal(int code, std::string_view more) {
+    int n = 0;
+    const int* codes = nullptr;
+    const char* const* texts = nullptr;
+    ERROR_store_ask(&n, nullptr, &codes, &texts);
+    if (n == 0 || codes[n - 1] != code) return code;
+    std::string text = texts[n - 1] ? texts[n - 1] : "";
+    ERROR_store_forget_last_error(code);
+    return fail(code, text + std::string(more));
+}
+
 }  // namespace vl::platform::store

@@ -31,6 +31,12 @@ std::string refusalText(const Object& o, std::string_view privilege);
 // its owner, so the client learns whose it is: "Bob (bob) may not delete
 // HND-1/A;1-Hinge (QAb...), owned by Alice (alice)".
 int failNoAccessOwned(const Object& o, std::string_view privilege);
+// ERR_READ_ONLY_OBJECT naming the object: "Archive (QX2...) is read-only".
+int failReadOnly(const Object& o);
+// The refusal `code` just stored, stored again with `more` after its text,
+// for a caller that knows why the object was asked at all ("..., which goes
+// with 000100-Widget (QAb...) as its master form").
+int extendRefusal(int code, std::string_view more);
 // How a message names an object: its object_string and uid, or its class and
 // uid when it shows nothing else ("PSOccurrence QXy...").
 std::string labelOf(const Object& o);

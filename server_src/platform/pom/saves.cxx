@@ -88,9 +88,12 @@ Slot savedSlot(const Object& o, const SavedValue& v) {
     return Slot(Value(std::move(list)));
 }
 
-int lock(Object& o) {
+int lock(Object& o) { return lock(o, canWrite(o)); }
+
+int lock(Object& o, bool writable) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
-    if (int rc = checkWrite(o)) return rc;
+    if (!writable) return failNoAccess(o);
+    if (int rc = checkChange(o, Change::Modify)) return rc;
     if (!o.locked) {
         touch(o);
         o.locked = true;

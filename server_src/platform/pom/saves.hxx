@@ -31,6 +31,10 @@ using SavedValues = std::vector<SavedValue>;
 Slot savedSlot(const Object& o, const SavedValue& v);
 
 int lock(Object& o);    // privilege, read-only and domain checks
+// The same for an object whose right to change a domain asks by a rule of
+// its own (a relation: who may take it off its primary); `writable` is the
+// rule's answer, and the read-only and domain checks still hold.
+int lock(Object& o, bool writable);
 void unlock(Object& o);
 int save(Object& o);    // commits, keeps the lock (read-only, required and domain checks)
 void revert(Object& o); // back to the saved values

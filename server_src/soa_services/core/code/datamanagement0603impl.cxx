@@ -15,6 +15,7 @@
 #include "pom/pom_object.hxx"
 #include "propdesc/property_descriptor.hxx"
 #include "sm/sm.hxx"
+#include "soa_services/core/code/datamanagement_util.hxx"
 
 #include <optional>
 
@@ -207,7 +208,7 @@ void setReferenceProperty(const DataManagement::Relationship& input, const std::
     const tag_t secondary = input.secondaryObject;
     // Nothing unusable goes into a reference property.
     if (secondary == NULLTAG || Tag::isValid(secondary) != 0) {
-        ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+        DataManagementUtil::storeInvalidTag(input.secondaryObject);
         data.addErrorStack(input.clientId);
         return;
     }
