@@ -712,6 +712,31 @@ TEST_F(Fm0603Test, AFileOfTheSameNameIsReplacedOnlyWhenAllowed) {
     EXPECT_NE(files[0], old);
 }
 
+// A record the saved value of an unsaved change still names (a folder that
+// held it, its removal not saved) is not deleted with the list's entry: the
+// change's refresh brings the entry back, and it must name a live record.
+TEST_F(Fm0603Test, AReplacedRecordAnUnsavedChangeStillNamesStays) {
+    const FileEntry replace{"replace", "manual.txt", "Text", true, true};
+    const tag_t old = tagOf(kManualFile);
+    const tag_t folder = makeFolder("Holds the manual's record");
+    ASSERT_EQ(AOM_refresh(folder, 1), 0);
+    ASSERT_EQ(FL_insert(folder, old, 0), 0);
+    ASSERT_EQ(AOM_save(folder), 0);
+    ASSERT_EQ(FL_remove(folder, old), 0);  // unsaved
+
+    Parsed allowed(invoke(kFm, "commitDatasetFiles",
+                          commitInput(kManual, false, {{replace, writeTicket(kManual, false, replace)}})));
+    EXPECT_TRUE(allowed.errors().empty()) << allowed.text;
+    EXPECT_EQ(Tag::isValid(old), 0) << "the record the folder's saved contents name is gone";
+    ASSERT_EQ(AOM_refresh(folder, 0), 0);
+    int count = 0;
+    scoped_smptr<tag_t> entries;
+    ASSERT_EQ(FL_ask_references(folder, 0, &count, &entries), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(entries[0], old);
+    EXPECT_EQ(Tag::isValid(entries[0]), 0);
+}
+
 TEST_F(Fm0603Test, DatasetsThatCannotTakeFilesAreRefusedWhole) {
     const FileEntry f{"f", "notes.txt", "Text", true};
     const std::string ticket = writeTicket(kManual, false, f);

@@ -305,8 +305,8 @@ public:
         m_changed = true;
     }
     // Writes the list back; a removed file that no domain keeps (a check-out
-    // of the dataset keeps the records it listed) and nothing else refers to
-    // goes.
+    // of the dataset keeps the records it listed) and nothing else refers to,
+    // in a value or in the saved value of an unsaved change, goes.
     int writeBack(Object& dataset) {
         if (!m_changed) return 0;
         std::vector<std::string> names;
@@ -322,7 +322,7 @@ public:
         if (int rc = setCommitted(dataset, attr(dataset, "ref_list"), std::move(refs))) return rc;
         askKeepers(dataset, m_removed);
         for (tag_t f : m_removed)
-            if (Object* o = find(f); o && referencersOf(f).empty()) destroy(*o);
+            if (Object* o = find(f); o && referencersOf(f).empty() && !savedReferencer(*o, {})) destroy(*o);
         return 0;
     }
 

@@ -60,7 +60,8 @@ public:
     // dataset's type and name, the record's reference and file name, and the
     // dataset's version (one more with createNewVersion); a file of the same
     // name under the reference is refused unless allow_replace, which takes
-    // the old one out: it is deleted unless something else refers to it or a
+    // the old one out: it is deleted unless something else refers to it (in a
+    // value, or in the saved value of an unsaved change) or a
     // domain keeps it (a check-out of the dataset keeps a record it listed,
     // for its cancel). With createNewVersion and a file committed, the
     // dataset's version goes up by one. Nothing stays locked.
