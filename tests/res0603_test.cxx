@@ -870,6 +870,14 @@ TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
         {"a file record's name", [] { return std::string(kSheets); },
          [&](const std::string&) { rename("fPumpSheet", "renamed.txt"); },
          [&](const std::string& h) { return filesOf(h); }},
+        // Each name is free again only once both are back.
+        {"two file records' names swapped", [] { return std::string(kSheets); },
+         [&](const std::string&) {
+             rename("fPumpNotes", "swapping.txt");
+             rename("fPumpSheet", "notes.txt");
+             rename("fPumpNotes", "sheet.txt");
+         },
+         [&](const std::string& h) { return filesOf(h); }},
     };
     for (const Row& row : rows)
         for (const char* operation : {"cancelCheckout", "checkin"}) {

@@ -52,7 +52,7 @@ const char* unusable(std::string_view id) {
 // Every write of an item id, whatever call makes it (a revision id is the
 // platform's own to write). An empty id is the required check's to refuse,
 // when the item is saved.
-int checkWrittenId(const PropertyDescriptor& d, std::string_view id) {
+int checkWrittenId(const Object&, const PropertyDescriptor& d, std::string_view id) {
     return id.empty() ? 0 : ITEM_check_id(d.m_type, d.m_name.c_str(), id);
 }
 [[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &checkWrittenId);

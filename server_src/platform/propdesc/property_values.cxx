@@ -377,7 +377,7 @@ int checkTexts(const Object& o, const PropertyDescriptor& d, const Slot& v, bool
     const TextCheck domainCheck = textCheckOf(o, d);
     auto check = [&](std::string_view e) {
         if (domainCheck)
-            if (int rc = domainCheck(d, e)) return rc;
+            if (int rc = domainCheck(o, d, e)) return rc;
         if (int rc = checkMaxLength(&d, e)) return rc;
         if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
             return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
@@ -391,7 +391,7 @@ int checkTexts(const Object& o, const PropertyDescriptor& d, const Slot& v, bool
     } else if (single && domainCheck) {
         // The empty text, held as the null value: the domain says whether
         // its attribute may be empty.
-        return domainCheck(d, std::string_view());
+        return domainCheck(o, d, std::string_view());
     }
     return 0;
 }
