@@ -140,7 +140,7 @@ int setProp(tag_t tag, const char* name, Slot v) {
     Object* o = nullptr;
     if (int rc = need(tag, &o)) return rc;
     PropertyDescriptor* d = descriptorOf(*o, name);
-    if (!d) return fail(ERR_NO_SUCH_ATTRIBUTE, name);
+    if (!d) return failNoSuchProperty(name, *o);
     return writeProperty(*o, *d, std::move(v), true);
 }
 

@@ -137,7 +137,7 @@ int OSTRATYPE_ask_property_by_name(tag_t type, const char* propertyName, tag_t* 
     if (int rc = needType(type, &td)) return rc;
     auto it = propertyName ? td->propertyByName.find(propertyName) : td->propertyByName.end();
     if (it == td->propertyByName.end())
-        return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(propertyName ? propertyName : "") + " of " + td->name);
+        return failNoSuchProperty(propertyName ? propertyName : "", td->name);
     if (descriptor) *descriptor = it->second;
     return 0;
 }

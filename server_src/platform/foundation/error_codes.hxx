@@ -324,7 +324,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "A single value was sent for a list property, or several for a single one. Send as many values as the "
      "property holds (the object model says which are lists)."},
     {ERR_PROPERTY_READ_ONLY, "property is read-only",
-     "The property cannot be written by clients (set by the system, or closed by the site's rules). Leave it out."},
+     "The property cannot be written by clients (set by the system, or closed by the site's rules); the message "
+     "names the property and the object. Leave it out."},
     {ERR_STRING_TOO_LONG, "text is longer than the property allows",
      "A text is longer than the property allows; limits count UTF-8 bytes, not characters, and nothing is cut. "
      "Send a shorter text."},

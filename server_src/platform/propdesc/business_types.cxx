@@ -166,6 +166,15 @@ int makeType(const std::string& name, const ClassDef* cls, tag_t parent, const s
 
 const TypeDef* typeDef(tag_t type) { return typeIn(businessTypes(), type); }
 
+int failNoSuchProperty(std::string_view property, std::string_view typeName) {
+    return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(property) + " of " + std::string(typeName));
+}
+
+int failNoSuchProperty(std::string_view property, const Object& o) {
+    const TypeDef* type = typeDef(o.type);
+    return failNoSuchProperty(property, type ? type->name : o.cls->name);
+}
+
 const TypeDef* typeNamed(std::string_view name) {
     BusinessTypes& s = businessTypes();
     auto it = s.typeByName.find(name);

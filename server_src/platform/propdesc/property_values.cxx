@@ -331,8 +331,9 @@ namespace {
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
     if (int rc = checkWrite(o)) return rc;
-    if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
-    if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
+    // Named with the object: one request may write the property of many.
+    if (d.m_propertyType != PROP_attribute || d.m_attr < 0 || d.protection() == 1 || !d.m_modifiable)
+        return fail(ERR_PROPERTY_READ_ONLY, d.m_name + " of " + labelOf(o));
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);
     if (kind != valueIndexOf(d.m_valueType)) return fail(ERR_BAD_VALUE, d.m_name + ": wrong value type");
     if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize))
