@@ -393,7 +393,7 @@ TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTick
     std::vector<std::string> granted;
     std::vector<std::pair<std::string, std::string>> refused;  // client id, message
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string clientId = "f" + std::to_string(i);
+        const std::string clientId = 'f' + std::to_string(i);
         in.files.push_back({clientId, cases[i].name, "Any"});
         if (cases[i].refusal)
             refused.emplace_back(clientId, cases[i].refusal);

@@ -4,6 +4,7 @@
 #include "aom/grm.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "foundation/vl_string.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -353,7 +354,7 @@ namespace {
 // refused quoting the uid it came as, so an empty or mistyped one reads as
 // sent.
 int needGiven(tag_t tag, const char* className, Object** out) {
-    if (!find(tag)) return failAbout(ERR_INVALID_TAG, "\"" + vl::platform::tagToUid(tag) + "\"");
+    if (!find(tag)) return failAbout(ERR_INVALID_TAG, quoted(vl::platform::tagToUid(tag)));
     return need(tag, className, out);
 }
 }  // namespace

@@ -79,9 +79,9 @@ std::string BusinessTypes::dump() const {
                         std::to_string(td.parent) + " " + (td.cls ? td.cls->name : "-") + " " + td.displayName +
                         " " + td.revisionType + "|" + td.masterFormType + "|" + td.revMasterFormType + " " +
                         std::to_string(td.datasetType) + " properties";
-        for (tag_t d : td.properties) l += " " + std::to_string(d);
+        for (tag_t d : td.properties) l += ' ' + std::to_string(d);
         l += " required";
-        for (tag_t d : td.requiredAttributes) l += " " + std::to_string(d);
+        for (tag_t d : td.requiredAttributes) l += ' ' + std::to_string(d);
         std::map<std::string, tag_t> byName(td.propertyByName.begin(), td.propertyByName.end());
         for (const auto& [name, d] : byName) l += " " + name + ":" + std::to_string(d);
         lines.push_back(std::move(l));
