@@ -61,7 +61,7 @@ std::vector<tag_t> newObjects(int n) {
     std::vector<tag_t> objects;
     for (int i = 0; i < n; ++i) {
         tag_t object = 0;
-        check(vl::platform::OBJ_create_workspace_object("Folder", "o" + std::to_string(i), &object), "create");
+        check(vl::platform::OBJ_create_workspace_object("Folder", 'o' + std::to_string(i), &object), "create");
         objects.push_back(object);
     }
     return objects;
@@ -113,7 +113,7 @@ void BM_GetItemFromId(benchmark::State& state) {
     check(ITEM_find_revision(item, "A", &revision), "ITEM_find_revision");
     for (int i = 1; i < n; ++i) {
         tag_t next = 0;
-        check(ITEM_copy_rev(revision, ("R" + std::to_string(i)).c_str(), &next), "ITEM_copy_rev");
+        check(ITEM_copy_rev(revision, ('R' + std::to_string(i)).c_str(), &next), "ITEM_copy_rev");
         check(AOM_save(next), "AOM_save");
         check(AOM_refresh(next, 0), "AOM_refresh");
     }

@@ -88,6 +88,7 @@ const char* const kDatasetSite = R"(
 datasettype Bare display="No tools"
 tool LongFormat symbol=longformat output=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD
 datasettype LongFormatType tools=LongFormat
+dataset @toolless type=Bare name="Toolless" uid=dsToolless
 )";
 
 class Dm0603OpsCreateDatasets : public ExtendedSiteTest {
@@ -295,6 +296,55 @@ TEST_F(Dm0603OpsCreateDatasets, ToolAndFirstFormat) {
         ASSERT_EQ(AOM_refresh(tagOf(uid), 0), 0);
         EXPECT_FALSE(formatOf(tagOf(uid)).empty());
     }
+}
+
+// A dataset's tool is one of its type's tools whatever call writes it, as
+// createDatasets asks: each refuses another with 26003, naming the tool and
+// the type, and leaves the dataset as it was; no tool is written as before.
+// The format stays as it is either way.
+TEST_F(Dm0603OpsCreateDatasets, EveryWriteOfAToolTakesOneOfTheTypesTools) {
+    const struct {
+        const char* what;
+        const char* dataset;
+        const char* tool;     // "": none
+        const char* refusal;  // null: written
+    } cases[] = {
+        {"a tool of the type", "dsWidgetManual", "Viewer", nullptr},
+        {"no tool", "dsWidgetManual", "", nullptr},
+        {"a tool of another type", "dsWidgetManual", "QMShell",
+         "tool_used: QMShell is not a tool of the dataset's type Text, whose tools are TextEditor, Viewer"},
+        {"a type without tools", "dsToolless", "Viewer",
+         "tool_used: Viewer is not a tool of the dataset's type Bare, which has none"},
+    };
+    for (const auto& c : cases)
+        for (const PropertyWrite how : kPropertyWrites) {
+            const tag_t tool = *c.tool ? toolNamed(c.tool) : 0;
+            // setDisplayProperties refuses an empty text itself.
+            const bool display = how == PropertyWrite::SetDisplayProperties;
+            if (display && !tool) continue;
+            const Request request = propertyWrite(how, c.dataset, "tool_used", {uidOf(tool)});
+            SCOPED_TRACE(std::string(c.what) + ", " + request.operation);
+            P::SITE_reset();
+            const tag_t dataset = tagOf(c.dataset), toolBefore = toolOf(dataset);
+            const std::string format = formatOf(dataset), before = P::STORE_dump();
+            Parsed r(invoke(request.service, request.operation, request.xml));
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_EQ(formatOf(dataset), format);
+            if (!c.refusal) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(toolOf(dataset), tool);
+                EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{c.dataset});
+                continue;
+            }
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, c.dataset);
+            EXPECT_EQ(r.errors()[0].codes.at(0), P::ERR_TOOL_NOT_OF_TYPE) << r.text;
+            EXPECT_EQ(r.errors()[0].messages.at(0), c.refusal);
+            // setDisplayProperties lists the object it saved, beside the refusal.
+            EXPECT_EQ(r.list("updatedObj"), display ? std::vector<std::string>{c.dataset} : std::vector<std::string>{});
+            EXPECT_EQ(toolOf(dataset), toolBefore);
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused write changed the store";
+        }
 }
 
 // Each input's own container: folders get the dataset into their contents,

@@ -9,6 +9,7 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "pom/test_seams.hxx"
+#include "sa/sa.hxx"
 #include "user_exits/user_exits.hxx"
 
 #include <gtest/gtest.h>
@@ -315,8 +316,13 @@ TEST_F(Dm0603OpsCreateItems, FailureAfterTheMarkpointLeavesNothingBehind) {
     // Attributes for both master forms: a failed form-type look-up would drop them.
     ItemIn withForms{"bad", "B-1", "A"};
     withForms.extended = {{"ItemMaster", {{"project_code", "p"}}}, {"ItemRevisionMaster", {{"change_reason", "r"}}}};
+    tag_t engineering = 0;
+    ASSERT_EQ(SA_find_group("engineering", &engineering), 0);
+    ItemIn groupAsReviewer{"bad", "B-1", "A"};
+    groupAsReviewer.extended = {{"ItemRevisionMaster", {{"reviewer", uidOf(engineering)}}}};
     const std::vector<Case> cases = {
         {"unknown form property", badAttribute, nullptr, P::ERR_NO_SUCH_ATTRIBUTE},
+        {"a reference to an object of the wrong class", groupAsReviewer, nullptr, P::ERR_WRONG_REFERENCE_CLASS},
         {"item form type look-up fails", withForms, "ITEM_ask_master_form_type", P::ERR_INJECTED},
         {"revision form type look-up fails", withForms, "ITEM_ask_rev_master_form_type", P::ERR_INJECTED},
         {"unit look-up fails", {"bad", "B-1", "A", "", "", "kg", ""}, "UOM_find_by_name", P::ERR_INJECTED},

@@ -462,10 +462,10 @@ TEST_F(Dm0603OpsReferenceProperty, TheSecondaryMeetsTheRulesOfAWriteOfThePropert
         std::function<unsigned int()> primary;
         unsigned int secondary;
         int code;  // 0: set
-        std::string message;
+        std::string message;  // " (uid)" of the primary is added where it ends in "(...)"
     } cases[] = {
         {"a property the platform keeps", "owning_user", [] { return newFolder("f"); }, alice,
-         vl::platform::ERR_PROPERTY_READ_ONLY, "owning_user"},
+         vl::platform::ERR_PROPERTY_READ_ONLY, "owning_user of f (...)"},
         {"a reference of another class", "tool_used", [] { return tagOf("dsWidgetManual"); }, newFolder("not a tool"),
          vl::platform::ERR_WRONG_REFERENCE_CLASS, "tool_used must name a Tool, not a Folder"},
         {"an entry the folder holds already", "contents",
@@ -504,7 +504,9 @@ TEST_F(Dm0603OpsReferenceProperty, TheSecondaryMeetsTheRulesOfAWriteOfThePropert
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
             EXPECT_EQ(r.errors()[0].clientId, "c");
             EXPECT_EQ(r.errors()[0].codes, std::vector<int>{c.code});
-            EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{c.message});
+            std::string message = c.message;
+            if (message.ends_with("(...)")) message.replace(message.size() - 4, 3, uidOf(primary));
+            EXPECT_EQ(r.errors()[0].messages, std::vector<std::string>{message});
         } else {
             EXPECT_TRUE(r.errors().empty()) << r.text;
         }

@@ -80,7 +80,7 @@ struct ValueTypeCase {
 
 std::string replaceRefs(std::string text, const std::vector<unsigned int>& folders) {
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        const std::string key = "@" + std::to_string(i + 1);
+        const std::string key = '@' + std::to_string(i + 1);
         for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), uidOf(folders[i]));
     }
     return text;
@@ -115,7 +115,7 @@ TEST_F(Dm0603OpsTypedSetter, EveryValueTypeSingleAndArrayWithZeroOneAndThreeValu
     for (const auto& c : cases) {
         for (bool single : {true, false}) {
             for (std::size_t n : {0u, 1u, 3u}) {
-                const std::string property = (single ? "s" : "a") + std::to_string(c.code);
+                const std::string property = (single ? 's' : 'a') + std::to_string(c.code);
                 SCOPED_TRACE(property + " with " + std::to_string(n) + " values");
                 P::SITE_reset();
                 const std::vector<unsigned int> folders = {newFolder("one"), newFolder("two"), newFolder("three")};

@@ -135,6 +135,45 @@ inline void expectRefused(const Parsed& r, int code, const std::string& message,
     EXPECT_EQ(vl::platform::STORE_dump(), before) << "the refused request changed the store";
 }
 
+// --- one property of an existing object, written by each call that writes it ---
+
+// setProperties (the values as its list), setDisplayProperties (the first
+// value as the display text) and createOrUpdateForms' update (the object as
+// its formObject, saved).
+enum class PropertyWrite { SetProperties, SetDisplayProperties, CreateOrUpdateForms };
+inline constexpr PropertyWrite kPropertyWrites[] = {PropertyWrite::SetProperties, PropertyWrite::SetDisplayProperties,
+                                                    PropertyWrite::CreateOrUpdateForms};
+
+struct Request {
+    const char* service;
+    const char* operation;
+    std::string xml;
+};
+
+inline Request propertyWrite(PropertyWrite how, const std::string& uid, const std::string& name,
+                             const std::vector<std::string>& values) {
+    std::string texts;
+    switch (how) {
+    case PropertyWrite::SetProperties:
+        for (const auto& v : values) texts += "<stringVec value=\"" + esc(v) + "\"/>";
+        return {"Core-2007-01-DataManagement", "setProperties",
+                "<SetPropertiesInput>" + refUid("object", uid) + "<attribute key=\"" + esc(name) + "\"><value>" +
+                    texts + "</value></attribute></SetPropertiesInput>"};
+    case PropertyWrite::SetDisplayProperties:
+        return {kService, "setDisplayProperties",
+                "<SetDisplayPropertiesInput>" + refUid("object", uid) + "<attribute key=\"" + esc(name) +
+                    "\" value=\"" + esc(values.empty() ? std::string() : values[0]) +
+                    "\"/></SetDisplayPropertiesInput>"};
+    case PropertyWrite::CreateOrUpdateForms:
+        for (const auto& v : values) texts += "<value value=\"" + esc(v) + "\"/>";
+        return {"Core-2007-01-DataManagement", "createOrUpdateForms",
+                "<CreateOrUpdateFormsInput><info clientId=\"c\" saveDB=\"true\">" + refUid("formObject", uid) +
+                    "<attributesMap key=\"" + esc(name) + "\">" + texts +
+                    "</attributesMap></info></CreateOrUpdateFormsInput>"};
+    }
+    return {};
+}
+
 // --- store set-up ---
 
 inline unsigned int newFolder(const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include "aom/ostratype.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "propdesc/property_descriptor.hxx"
 #include "user_exits/user_exits.hxx"
 
@@ -142,7 +143,7 @@ TEST_F(CreationInfoTest, UnknownItemTypeIsNamedQuoted) {
     for (const char* type : {"Gizmo", ""}) {
         Parsed reply = item(type);
         expectOneUnkeyedError(reply, vl::platform::ERR_TYPE_NOT_FOUND);
-        EXPECT_EQ(reply.errors()[0].messages.back(), "\"" + std::string(type) + "\"") << reply.text;
+        EXPECT_EQ(reply.errors()[0].messages.back(), vl::platform::quoted(type)) << reply.text;
     }
 }
 

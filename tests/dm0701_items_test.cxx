@@ -86,10 +86,11 @@ protected:
         for (const auto* o : reply.outputs()) {
             std::string s = Parsed::outRef(*o, "item") + ":";
             for (const auto* r : childrenNamed(*o, "itemRevOutput")) {
-                s += " " + Parsed::outRef(*r, "itemRevision") + "[";
-                std::string sep;
+                s += ' ' + Parsed::outRef(*r, "itemRevision") + "[";
+                const char* sep = "";
                 for (const auto* d : childrenNamed(*r, "dataset")) {
-                    s += sep + attrOr(*d, "uid");
+                    s += sep;
+                    s += attrOr(*d, "uid");
                     sep = " ";
                 }
                 s += "]";
@@ -101,10 +102,11 @@ protected:
     std::string expected(const std::vector<std::pair<tag_t, std::vector<tag_t>>>& revisions) const {
         std::string s = uidOf(item) + ":";
         for (const auto& [rev, datasets] : revisions) {
-            s += " " + uidOf(rev) + "[";
-            std::string sep;
+            s += ' ' + uidOf(rev) + "[";
+            const char* sep = "";
             for (tag_t d : datasets) {
-                s += sep + uidOf(d);
+                s += sep;
+                s += uidOf(d);
                 sep = " ";
             }
             s += "]";

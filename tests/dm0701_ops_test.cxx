@@ -34,14 +34,20 @@ protected:
         std::vector<std::string> out;
         for (const auto& e : reply.errors()) {
             std::string s = (e.uid.empty() ? e.clientId : e.uid) + ":";
-            for (std::size_t i = 0; i < e.codes.size(); ++i) s += (i ? "," : "") + std::to_string(e.codes[i]);
+            for (std::size_t i = 0; i < e.codes.size(); ++i) {
+                if (i) s += ',';
+                s += std::to_string(e.codes[i]);
+            }
             out.push_back(s);
         }
         return out;
     }
     static std::string key(unsigned int tag, std::vector<int> codes) {
         std::string s = uidOf(tag) + ":";
-        for (std::size_t i = 0; i < codes.size(); ++i) s += (i ? "," : "") + std::to_string(codes[i]);
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (i) s += ',';
+            s += std::to_string(codes[i]);
+        }
         return s;
     }
 };
@@ -182,7 +188,7 @@ protected:
         Dm0701OpsTest::SetUp();
         oldFolder = newFolder("Old");
         target = newFolder("New");
-        for (int i = 0; i < 5; ++i) ASSERT_EQ(FL_insert(target, newObject("Folder", "e" + std::to_string(i)), -1), 0);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(FL_insert(target, newObject("Folder", 'e' + std::to_string(i)), -1), 0);
         x = newObject("Folder", "x");
         y = newObject("Folder", "y");
         a = newObject("Folder", "A");

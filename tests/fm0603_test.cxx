@@ -21,6 +21,8 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,7 +393,7 @@ TEST_F(Fm0603Test, FileNamesThatLeaveTheirFolderOrHoldControlCharactersGetNoTick
     std::vector<std::string> granted;
     std::vector<std::pair<std::string, std::string>> refused;  // client id, message
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string clientId = "f" + std::to_string(i);
+        const std::string clientId = 'f' + std::to_string(i);
         in.files.push_back({clientId, cases[i].name, "Any"});
         if (cases[i].refusal)
             refused.emplace_back(clientId, cases[i].refusal);
@@ -425,7 +427,7 @@ TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
     using Values = std::vector<std::string>;
     const struct {
         const char* what;
-        Values values;        // setProperties' list; the others take its one text
+        Values values;        // the list of setProperties and createOrUpdateForms; the others take its one text
         const char* refusal;  // null: written
     } cases[] = {
         {"empty", {""}, "the file name is empty"},
@@ -443,48 +445,34 @@ TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
         {"a control character", {"manual\r.txt"}, "file name \"manual\r.txt\" holds the control character U+000D"},
         {"in a folder", {"dir/a.txt"}, nullptr},
     };
-    auto setProperties = [](const Values& values) {
-        std::string xml = std::string("<SetPropertiesInput><object uid=\"") + kManualFile +
-                          "\"/><attribute key=\"original_file_name\"><value>";
-        for (const auto& v : values) xml += "<stringVec value=\"" + esc(v) + "\"/>";
-        return xml + "</value></attribute></SetPropertiesInput>";
-    };
-    auto setDisplayProperties = [](const std::string& name) {
-        return std::string("<SetDisplayPropertiesInput><object uid=\"") + kManualFile +
-               "\"/><attribute key=\"original_file_name\" value=\"" + esc(name) + "\"/></SetDisplayPropertiesInput>";
-    };
     for (const auto& c : cases) {
-        enum Path { Ticket, SetProperties, SetDisplayProperties };
-        for (const Path path : {Ticket, SetProperties, SetDisplayProperties}) {
+        // The ticket call, then each call that writes the property.
+        std::vector<std::optional<PropertyWrite>> paths{std::nullopt};
+        paths.insert(paths.end(), std::begin(kPropertyWrites), std::end(kPropertyWrites));
+        for (const std::optional<PropertyWrite>& how : paths) {
+            const bool ticket = !how;
             // The ticket call and setDisplayProperties take one text.
-            if (path != SetProperties && c.values.size() != 1) continue;
-            SCOPED_TRACE(std::string(c.what) + (path == Ticket          ? ", ticket"
-                                                : path == SetProperties ? ", setProperties"
-                                                                        : ", setDisplayProperties"));
+            if ((ticket || how == PropertyWrite::SetDisplayProperties) && c.values.size() != 1) continue;
+            const Request request =
+                ticket ? Request{kFm, "getDatasetWriteTickets", writeInput({{"dsExt", false, {{"f", c.values[0], "Any"}}}})}
+                       : propertyWrite(*how, kManualFile, "original_file_name", c.values);
+            SCOPED_TRACE(std::string(c.what) + ", " + request.operation);
             P::SITE_reset();
             const std::string before = P::STORE_dump();
-            Parsed r(invoke(path == Ticket ? kFm
-                            : path == SetProperties ? "Core-2007-01-DataManagement"
-                                                    : kService,
-                            path == Ticket ? "getDatasetWriteTickets"
-                            : path == SetProperties ? "setProperties"
-                                                    : "setDisplayProperties",
-                            path == Ticket ? writeInput({{"dsExt", false, {{"f", c.values[0], "Any"}}}})
-                            : path == SetProperties ? setProperties(c.values)
-                                                    : setDisplayProperties(c.values[0])));
+            Parsed r(invoke(request.service, request.operation, request.xml));
             ASSERT_TRUE(r.ok()) << r.text;
             POMRef<OstraFile> file(tagOf(kManualFile));
             if (!c.refusal) {
                 EXPECT_TRUE(r.errors().empty()) << r.text;
-                if (path != Ticket) {
+                if (!ticket) {
                     EXPECT_EQ(file->originalFileName(), c.values[0]);
                 }
                 continue;
             }
             // setDisplayProperties refuses an empty text itself, before any rule of the property's.
-            const bool emptyText = path == SetDisplayProperties && c.values[0].empty();
+            const bool emptyText = how == PropertyWrite::SetDisplayProperties && c.values[0].empty();
             ASSERT_EQ(r.errors().size(), 1u) << r.text;
-            EXPECT_EQ(path == Ticket ? r.errors()[0].clientId : r.errors()[0].uid, path == Ticket ? "f" : kManualFile);
+            EXPECT_EQ(ticket ? r.errors()[0].clientId : r.errors()[0].uid, ticket ? "f" : kManualFile);
             ASSERT_FALSE(r.errors()[0].codes.empty());
             EXPECT_EQ(r.errors()[0].codes.front(), emptyText ? P::ERR_EMPTY_DISPLAY_VALUE : P::ERR_BAD_FILE_NAME)
                 << r.text;
@@ -496,6 +484,79 @@ TEST_F(Fm0603Test, EveryWriteOfAFileNameMeetsTheTicketCallsRule) {
             EXPECT_EQ(P::STORE_dump(), before) << "the refused call changed the store";
         }
     }
+}
+
+// A file renamed stays one that a ticket and a commit would take in every
+// dataset that lists it: each call that writes the name refuses one outside
+// the reference's templates (990124) or one another file has under that
+// reference (990130), naming the dataset, and leaves the store as it was.
+TEST_F(Fm0603Test, ARenamedFileIsOneEachDatasetListingItTakes) {
+    // The manual is listed by a second dataset too, under the reference,
+    // beside a file of that dataset's own when `other` is given.
+    const auto listedBy = [](const char* dataset, const char* reference, const char* other) {
+        if (other) {
+            tag_t file = 0;
+            ASSERT_EQ(P::FILE_add_to_dataset(tagOf(dataset), reference, other, false, 0, &file), 0);
+        }
+        ASSERT_EQ(AE_add_dataset_named_ref(tagOf(dataset), reference, tagOf(kManualFile)), 0);
+        ASSERT_EQ(AOM_save(tagOf(dataset)), 0);
+        ASSERT_EQ(AOM_refresh(tagOf(dataset), 0), 0);
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void()> setup;
+        int code;             // 0: written
+        const char* refusal;
+    } cases[] = {
+        {"a free name the templates take", "manual-v2.txt", nullptr, 0, nullptr},
+        {"its own name", "manual.txt", nullptr, 0, nullptr},
+        {"outside the reference's templates", "manual.pdf", nullptr, P::ERR_EXTENSION_MISMATCH,
+         "the file's extension fits none of the reference's templates: manual.pdf, under Text (*.txt) of Widget "
+         "manual (dsWidgetManual)"},
+        {"another file's name under the reference", "notes.txt",
+         [] {
+             tag_t file = 0;
+             ASSERT_EQ(P::FILE_add_to_dataset(tagOf(kManual), "Text", "notes.txt", true, 0, &file), 0);
+         },
+         P::ERR_FILE_EXISTS,
+         "a file of that name is under that reference already: notes.txt, under Text of Widget manual "
+         "(dsWidgetManual)"},
+        {"outside the templates of another dataset listing it", "manual-v2.txt",
+         [&] { listedBy("dsPdf", "PDF_Reference", nullptr); }, P::ERR_EXTENSION_MISMATCH,
+         "the file's extension fits none of the reference's templates: manual-v2.txt, under PDF_Reference (*.pdf) "
+         "of Spec sheet (dsPdf)"},
+        {"another file's name in another dataset listing it", "other.txt", [&] { listedBy("dsExt", "Any", "other.txt"); },
+         P::ERR_FILE_EXISTS,
+         "a file of that name is under that reference already: other.txt, under Any of Extensions (dsExt)"},
+    };
+    for (const auto& c : cases)
+        for (const PropertyWrite how : kPropertyWrites) {
+            const Request request = propertyWrite(how, kManualFile, "original_file_name", {c.name});
+            SCOPED_TRACE(std::string(c.what) + ", " + request.operation);
+            P::SITE_reset();
+            if (c.setup) c.setup();
+            const std::string before = P::STORE_dump();
+            Parsed r(invoke(request.service, request.operation, request.xml));
+            ASSERT_TRUE(r.ok()) << r.text;
+            POMRef<OstraFile> file(tagOf(kManualFile));
+            if (!c.code) {
+                EXPECT_TRUE(r.errors().empty()) << r.text;
+                EXPECT_EQ(file->originalFileName(), c.name);
+                EXPECT_EQ(r.list("updatedObj"), std::vector<std::string>{kManualFile});
+                continue;
+            }
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, kManualFile);
+            EXPECT_EQ(r.errors()[0].codes.at(0), c.code) << r.text;
+            EXPECT_EQ(r.errors()[0].messages.at(0), c.refusal);
+            // setDisplayProperties lists the object it saved, beside the refusal.
+            EXPECT_EQ(r.list("updatedObj"), how == PropertyWrite::SetDisplayProperties
+                                                ? std::vector<std::string>{kManualFile}
+                                                : std::vector<std::string>{});
+            EXPECT_EQ(file->originalFileName(), "manual.txt");
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused write changed the store";
+        }
 }
 
 TEST_F(Fm0603Test, TicketsCarryTheVersionTheirCommitMustMatch) {

@@ -21,7 +21,10 @@ const char* const kService0701 = "Core-2007-01-DataManagement";
 
 std::string uidList(const std::vector<unsigned int>& tags) {
     std::string out;
-    for (unsigned int t : tags) out += (out.empty() ? "" : ",") + uidOf(t);
+    for (unsigned int t : tags) {
+        if (!out.empty()) out += ',';
+        out += uidOf(t);
+    }
     return out;
 }
 

@@ -78,7 +78,7 @@ Answer answerOf(const std::string& reply) {
         std::string key = e.isClientIdSet() ? "id=" + e.getClientId()
                           : e.isClientIndexSet() ? "index=" + std::to_string(e.getClientIndex())
                                                  : "none";
-        for (const auto& v : e.getErrorValueArray()) key += ":" + std::to_string(v.getCode());
+        for (const auto& v : e.getErrorValueArray()) key += ':' + std::to_string(v.getCode());
         a.errors.push_back(key);
     }
     return a;

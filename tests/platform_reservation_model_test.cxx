@@ -69,7 +69,7 @@ TEST_F(ReservationModel, HistoriesFollowTheModelThroughMarkpoints) {
         for (int step = 0; step < 120; ++step) {
             const int f = static_cast<int>(rng() % kFolders);
             Folder& m = world[f];
-            const std::string comment = "s" + std::to_string(seed) + "." + std::to_string(step);
+            const std::string comment = 's' + std::to_string(seed) + "." + std::to_string(step);
             const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
             switch (rng() % 9) {
             case 0:

@@ -1196,7 +1196,7 @@ TEST(ObjectTable, FindsEveryLiveUidThroughGrowthAndRemoval) {
         if (live.empty() || random() % 3) {
             store::Object o;
             o.tag = next++;
-            o.uid = "u" + std::to_string(random());
+            o.uid = 'u' + std::to_string(random());
             if (live.count(o.uid)) continue;
             live[o.uid] = o.tag;
             table.insert(std::move(o));
@@ -1413,7 +1413,7 @@ TEST(PlatformGoneUids, EachWayMatchesPlainMaps) {
         for (int step = 0; step < 400; ++step) {
             const tag_t t = 1 + rng() % 40;
             if (rng() % 3) {
-                const std::string uid = "u" + std::to_string(rng() % 25);  // uids come back now and then
+                const std::string uid = 'u' + std::to_string(rng() % 25);  // uids come back now and then
                 gone.add(t, uid);
                 forget(t);
                 uidOf[t] = uid;
@@ -1432,7 +1432,7 @@ TEST(PlatformGoneUids, EachWayMatchesPlainMaps) {
                 }
             }
             for (int u = 0; u < 25; ++u) {
-                const std::string uid = "u" + std::to_string(u);
+                const std::string uid = 'u' + std::to_string(u);
                 const auto it = latest.find(uid);
                 ASSERT_EQ(gone.tagOf(uid), it == latest.end() ? 0u : it->second) << uid << ", step " << step;
             }

@@ -4,7 +4,7 @@
 // access refusal the object whose change was refused, a missing revision its
 // item and itself, a uid or text that names nothing as it was sent, a
 // preference refused the level, a missing property the type it is missing
-// from.
+// from, a property only the platform writes the object it was refused on.
 #include "dm0603_ops_support.hxx"
 #include "platform_test_support.hxx"
 
@@ -327,6 +327,36 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              return Asked{kService, "deleteObjects", deleteObject(kept),
                           {label(manual, "Widget manual") + " is checked out by alice, and its file " +
                            label(kept, "manual.txt") + " with it; check it in or cancel the check-out first"}};
+         }},
+        {"a property the object lacks", nullptr, P::ERR_NO_SUCH_ATTRIBUTE,
+         [] {
+             return Asked{kService, "getProperties",
+                          "<GetPropertiesInput>" + ref("object", itemWithId("000100")) +
+                              "<attribute value=\"ref_list\"/></GetPropertiesInput>",
+                          {"ref_list of Item"}};
+         }},
+        // One request may write the property of many objects.
+        {"a property the platform keeps", nullptr, P::ERR_PROPERTY_READ_ONLY,
+         [] {
+             const tag_t widget = itemWithId("000100");
+             return Asked{kService, "setDisplayProperties",
+                          "<SetDisplayPropertiesInput>" + ref("object", widget) +
+                              "<attribute key=\"owning_user\" value=\"Alice (alice)\"/></SetDisplayPropertiesInput>",
+                          {"owning_user of " + label(widget, "000100-Widget")}};
+         }},
+        {"an object, owner or group that names nothing", nullptr, P::ERR_INVALID_TAG,
+         [] {
+             tag_t alice = 0, engineering = 0;
+             EXPECT_EQ(SA_find_user("alice", &alice), 0);
+             EXPECT_EQ(SA_find_group("engineering", &engineering), 0);
+             const tag_t widget = itemWithId("000100");
+             return Asked{kService, "changeOwnership",
+                          "<ChangeOwnershipInput><input>" + refUid("object", "NoSuchObject1") + ref("owner", alice) +
+                              ref("group", engineering) + "</input><input>" + ref("object", widget) +
+                              refUid("owner", "NoSuchUser01") + ref("group", engineering) + "</input><input>" +
+                              ref("object", widget) + ref("owner", alice) + refUid("group", "") +
+                              "</input></ChangeOwnershipInput>",
+                          {"invalid tag: \"NoSuchObject1\"", "invalid tag: \"NoSuchUser01\"", "invalid tag: \"\""}};
          }},
         {"a group given a new owner", nullptr, P::ERR_WRONG_CLASS,
          [] {

@@ -944,6 +944,14 @@ TEST_F(Res0603Cancel, ACancelPutsBackWhatTheHolderWroteAndACheckInKeepsIt) {
          },
          [&](const std::string& h) { commit(h, "g.txt", false, true); },
          [&](const std::string& h) { return filesOf(h); }},
+        // Each name is free again only once both are back.
+        {"two file records' names swapped", [] { return std::string(kSheets); },
+         [&](const std::string&) {
+             rename("fPumpNotes", "swapping.txt");
+             rename("fPumpSheet", "notes.txt");
+             rename("fPumpNotes", "sheet.txt");
+         },
+         [&](const std::string& h) { return filesOf(h); }},
     };
     auto without = [](const std::vector<std::string>& from, const std::vector<std::string>& these) {
         std::vector<std::string> out;

@@ -106,7 +106,7 @@ TEST(XmlStreamRoundTrip, WrittenValuesParseBackUnchanged) {
     XmlStream out;
     out.startElement("r");
     for (std::size_t i = 0; i < kRoundTripValues.size(); ++i)
-        out.attribute("v" + std::to_string(i), kRoundTripValues[i]);
+        out.attribute('v' + std::to_string(i), kRoundTripValues[i]);
     for (const std::string& v : kRoundTripValues) {
         out.startElement("t");
         out.text(v);
@@ -119,7 +119,7 @@ TEST(XmlStreamRoundTrip, WrittenValuesParseBackUnchanged) {
     ASSERT_EQ(root.children().size(), kRoundTripValues.size());
     for (std::size_t i = 0; i < kRoundTripValues.size(); ++i) {
         SCOPED_TRACE(i);
-        const std::string* attr = root.attr("v" + std::to_string(i));
+        const std::string* attr = root.attr('v' + std::to_string(i));
         ASSERT_NE(attr, nullptr);
         EXPECT_EQ(*attr, kRoundTripValues[i]);
         EXPECT_EQ(root.children()[i]->text(), kRoundTripValues[i]);

@@ -65,7 +65,7 @@ protected:
         const std::vector<unsigned int> after = vl::platform::UNSAVED_changes();
         std::set_difference(after.begin(), after.end(), unsaved.begin(), unsaved.end(), std::back_inserter(left));
         std::string uids;
-        for (unsigned int tag : left) uids += " " + Velmora::Soa::Internal::Server::Utils::tagToUid(tag);
+        for (unsigned int tag : left) uids += ' ' + Velmora::Soa::Internal::Server::Utils::tagToUid(tag);
         EXPECT_TRUE(left.empty()) << service << " " << operation << " left unsaved changes on" << uids;
         return reply;
     }

@@ -14,7 +14,11 @@
 #include "propdesc/business_types.hxx"
 #include "sm/sm.hxx"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
 using namespace vl::platform;
 using namespace vl::platform::store;
@@ -27,6 +31,29 @@ int needWritableDataset(tag_t dataset, Object** out) {
     if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
     return checkWrite(**out);
 }
+
+// A dataset's tool is one of its type's tools, whatever call sets it: the
+// tool names the formats the dataset is written in. 0, or
+// ERR_TOOL_NOT_OF_TYPE naming the tool and the type.
+int refuseForeignTool(const Object& dataset, tag_t tool) {
+    const Object* type = find(getTag(dataset, "dataset_type"));
+    if (!tool || !type) return 0;
+    const std::vector<tag_t> tools = getTags(*type, "list_of_tools");
+    if (std::find(tools.begin(), tools.end(), tool) != tools.end()) return 0;
+    std::string names;
+    for (const tag_t t : tools) names += (names.empty() ? "" : ", ") + displayString(t);
+    return fail(ERR_TOOL_NOT_OF_TYPE, "tool_used: " + displayString(tool) + " is not a tool of the dataset's type " +
+                                          displayString(type->tag) +
+                                          (names.empty() ? ", which has none" : ", whose tools are " + names));
+}
+
+// Every write of tool_used, through any property call.
+int refuseForeignTools(const Object& dataset, std::span<const tag_t> added) {
+    for (const tag_t tool : added)
+        if (int rc = refuseForeignTool(dataset, tool)) return rc;
+    return 0;
+}
+[[maybe_unused]] const bool kToolChecked = registerReferenceCheck("Dataset", "tool_used", &refuseForeignTools);
 
 tag_t defaultToolOf(const Object& type) {
     tag_t t = getTag(type, "default_tool");
@@ -195,12 +222,7 @@ int AE_set_dataset_tool(tag_t dataset, tag_t tool) {
     Object* d = nullptr;
     if (int rc = needWritableDataset(dataset, &d)) return rc;
     if (int rc = need(tool, "Tool", nullptr)) return rc;
-    Object* type = find(getTag(*d, "dataset_type"));
-    if (type) {
-        std::vector<tag_t> tools = getTags(*type, "list_of_tools");
-        if (std::find(tools.begin(), tools.end(), tool) == tools.end())
-            return fail(ERR_NO_SUCH_TOOL, "not a tool of the dataset's type");
-    }
+    if (int rc = refuseForeignTool(*d, tool)) return rc;
     return setTag(*d, "tool_used", tool);
 }
 

@@ -4,6 +4,7 @@
 #include "aom/grm.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "foundation/vl_string.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -18,6 +19,7 @@
 #include "pom/slot.hxx"
 #include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
+#include "propdesc/soa_view.hxx"
 #include "sm/sm.hxx"
 
 #include <algorithm>
@@ -41,11 +43,7 @@ namespace {
 int property(tag_t object, const char* name, Object** o, PropertyDescriptor** d) {
     if (int rc = need(object, o)) return rc;
     *d = name ? descriptorOf(**o, name) : nullptr;
-    if (!*d) {
-        const TypeDef* type = typeDef((*o)->type);
-        const std::string& of = type ? type->name : (*o)->cls->name;
-        return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(name ? name : "") + " of " + of);
-    }
+    if (!*d) return failNoSuchProperty(name ? name : "", **o);
     return 0;
 }
 
@@ -411,12 +409,22 @@ int AOM_check_delete(tag_t object, int folderCount, const tag_t* folders) {
     return planDeletion(object, excused, plan);
 }
 
+namespace {
+// The object of a tag a client gave; one that names no live object is
+// refused quoting the uid it came as, so an empty or mistyped one reads as
+// sent.
+int needGiven(tag_t tag, const char* className, Object** out) {
+    if (!find(tag)) return failAbout(ERR_INVALID_TAG, quoted(vl::platform::tagToUid(tag)));
+    return need(tag, className, out);
+}
+}  // namespace
+
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     VL_ENTER("AOM_set_ownership", object);
     Object* o = nullptr;
-    if (int rc = need(object, "POM_application_object", &o)) return rc;
-    if (int rc = need(user, "User", nullptr)) return rc;
-    if (int rc = need(group, "Group", nullptr)) return rc;
+    if (int rc = needGiven(object, "POM_application_object", &o)) return rc;
+    if (int rc = needGiven(user, "User", nullptr)) return rc;
+    if (int rc = needGiven(group, "Group", nullptr)) return rc;
     if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
     if (int rc = checkWrite(*o, "CHANGE_OWNER")) return rc;
     bool member = false;

@@ -1,6 +1,7 @@
 #include "aom/folder.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
 #include "pom/guards.hxx"
@@ -33,7 +34,7 @@ int writableFolder(tag_t folder, Object** out) {
 }
 
 std::string named(const Object& folder) {
-    return "\"" + getString(folder, "object_name") + "\" (" + folder.uid + ")";
+    return quoted(getString(folder, "object_name")) + " (" + folder.uid + ")";
 }
 
 // Refuses to put a folder into `into` itself or into a folder below it: it

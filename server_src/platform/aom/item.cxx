@@ -53,7 +53,7 @@ const char* unusable(std::string_view id) {
 // Every write of an item id, whatever call makes it (a revision id is the
 // platform's own to write). An empty id is the required check's to refuse,
 // when the item is saved.
-int checkWrittenId(const PropertyDescriptor& d, std::string_view id) {
+int checkWrittenId(const Object&, const PropertyDescriptor& d, std::string_view id) {
     return id.empty() ? 0 : ITEM_check_id(d.m_type, d.m_name.c_str(), id);
 }
 [[maybe_unused]] const bool kItemIdChecked = registerTextCheck("Item", "item_id", &checkWrittenId);
@@ -182,7 +182,7 @@ int setProp(tag_t tag, const char* name, Slot v) {
     Object* o = nullptr;
     if (int rc = need(tag, &o)) return rc;
     PropertyDescriptor* d = descriptorOf(*o, name);
-    if (!d) return fail(ERR_NO_SUCH_ATTRIBUTE, name);
+    if (!d) return failNoSuchProperty(name, *o);
     return writeProperty(*o, *d, std::move(v), true);
 }
 

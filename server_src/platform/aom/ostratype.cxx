@@ -2,6 +2,7 @@
 
 #include "aom/aom_state.hxx"
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
 #include "pom/objects.hxx"
@@ -40,8 +41,7 @@ int OSTRATYPE_find_type(const char* typeName, const char* className, tag_t* type
     const TypeDef* td = typeName ? typeNamed(typeName) : nullptr;
     if (!td || (className && *className && !td->cls->isA(className)))
         // Quoted, so that an empty name still shows.
-        return fail(ERR_TYPE_NOT_FOUND, "\"" + std::string(typeName ? typeName : "") + "\" of class " +
-                                            (className ? className : ""));
+        return fail(ERR_TYPE_NOT_FOUND, quoted(typeName ? typeName : "") + " of class " + (className ? className : ""));
     if (type) *type = td->tag;
     return 0;
 }
@@ -50,7 +50,7 @@ int OSTRATYPE_ask_type(const char* typeName, tag_t* type) {
     VL_ENTER("OSTRATYPE_ask_type", 0);
     if (type) *type = 0;
     const TypeDef* td = typeName ? typeNamed(typeName) : nullptr;
-    if (!td) return fail(ERR_TYPE_NOT_FOUND, "\"" + std::string(typeName ? typeName : "") + "\"");
+    if (!td) return fail(ERR_TYPE_NOT_FOUND, quoted(typeName ? typeName : ""));
     if (type) *type = td->tag;
     return 0;
 }
@@ -137,7 +137,7 @@ int OSTRATYPE_ask_property_by_name(tag_t type, const char* propertyName, tag_t* 
     if (int rc = needType(type, &td)) return rc;
     auto it = propertyName ? td->propertyByName.find(propertyName) : td->propertyByName.end();
     if (it == td->propertyByName.end())
-        return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(propertyName ? propertyName : "") + " of " + td->name);
+        return failNoSuchProperty(propertyName ? propertyName : "", td->name);
     if (descriptor) *descriptor = it->second;
     return 0;
 }
@@ -240,7 +240,7 @@ namespace vl::platform::aom {
 
 std::string UpdateList::dump() const {
     std::string out = "changed";
-    for (tag_t t : changedTags) out += " " + std::to_string(t);
+    for (tag_t t : changedTags) out += ' ' + std::to_string(t);
     return out + "\nflags " + std::to_string(suspended) + std::to_string(enabled) + std::to_string(eventServiceRunning) +
            "\n";
 }

@@ -256,9 +256,67 @@ int checkFileName(std::string_view name) {
     return 0;
 }
 
+// Whether the type takes a file of that name under the reference: the name
+// fits one of the templates the type declares for it. A reference the type
+// does not declare has no template to meet.
+bool fitsReference(const Object& type, const std::string& reference, const std::string& fileName,
+                   const std::string& extension) {
+    const std::vector<std::string> names = getStrings(type, "ref_names");
+    const std::vector<std::string> templates = getStrings(type, "ref_templates");
+    bool known = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != reference) continue;
+        if (fitsTemplate(i < templates.size() ? templates[i] : "*", fileName, extension)) return true;
+        known = true;
+    }
+    return !known;
+}
+
+// The templates the type declares for the reference, for a refusal's text.
+std::string templatesOf(const Object& type, const std::string& reference) {
+    const std::vector<std::string> names = getStrings(type, "ref_names");
+    const std::vector<std::string> templates = getStrings(type, "ref_templates");
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < templates.size(); ++i)
+        if (names[i] == reference) out += (out.empty() ? "" : ", ") + templates[i];
+    return out;
+}
+
+// A file renamed stays a file a ticket and a commit would take in every
+// dataset that lists it: its new name fits the reference's templates, and
+// no other file under that reference has it.
+int refuseNameInDatasets(const Object& file, const std::string& name) {
+    for (const tag_t d : referencersOf(file.tag)) {
+        const Object& dataset = *find(d);
+        if (!dataset.cls->isA("Dataset")) continue;
+        const std::span<const tag_t> files = tagsOf(dataset, "ref_list");
+        const std::vector<std::string> references = getStrings(dataset, "ref_names");
+        const auto referenceAt = [&](std::size_t i) { return i < references.size() ? references[i] : std::string(); };
+        const Object* type = find(getTag(dataset, "dataset_type"));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i] != file.tag) continue;
+            const std::string reference = referenceAt(i);
+            const std::string where = " of " + labelOf(dataset);
+            if (type && !fitsReference(*type, reference, name, FILE_extension_of(name)))
+                return failAbout(ERR_EXTENSION_MISMATCH,
+                                 name + ", under " + reference + " (" + templatesOf(*type, reference) + ")" + where);
+            for (std::size_t j = 0; j < files.size(); ++j) {
+                if (files[j] == file.tag || referenceAt(j) != reference) continue;
+                const Object* other = find(files[j]);
+                if (other && other->cls->isA("OstraFile") && getString(*other, "original_file_name") == name)
+                    return failAbout(ERR_FILE_EXISTS, name + ", under " + reference + where);
+            }
+        }
+    }
+    return 0;
+}
+
 // Every write of a file's name, whatever call makes it, the empty name
-// included.
-int refuseUnsafeFileName(const PropertyDescriptor&, std::string_view name) { return checkFileName(name); }
+// included: a name a file system takes, then one its datasets take.
+int refuseUnsafeFileName(const Object& file, const PropertyDescriptor&, std::string_view name) {
+    if (int rc = checkFileName(name)) return rc;
+    return refuseNameInDatasets(file, std::string(name));
+}
 [[maybe_unused]] const bool kFileNameChecked =
     propdesc::registerTextCheck("OstraFile", "original_file_name", &refuseUnsafeFileName);
 
@@ -412,20 +470,18 @@ int vl::platform::FILE_check_for_reference(tag_t datasetType, const std::string&
     if (!type || !type->cls->isA("DatasetType")) return fail(ERR_NO_SUCH_DATASET_TYPE);
     std::vector<std::string> names = getStrings(*type, "ref_names");
     std::vector<std::string> formats = getStrings(*type, "ref_formats");
-    std::vector<std::string> templates = getStrings(*type, "ref_templates");
-    bool known = false, fits = false;
+    bool known = false;
     std::string format;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] != reference) continue;
         known = true;
         format = i < formats.size() ? formats[i] : "";
-        if (fitsTemplate(i < templates.size() ? templates[i] : "*", fileName, extension)) fits = true;
     }
     if (!known) return failAbout(ERR_NO_SUCH_REFERENCE, reference);
     // OBJECT references hold objects; one without a format takes nothing.
     if (format == "OBJECT" || format.empty()) return failAbout(ERR_OBJECT_REFERENCE, reference);
     if ((format == "TEXT") != text) return failAbout(ERR_FILE_TYPE_MISMATCH, reference);
-    if (!fits) return failAbout(ERR_EXTENSION_MISMATCH, fileName);
+    if (!fitsReference(*type, reference, fileName, extension)) return failAbout(ERR_EXTENSION_MISMATCH, fileName);
     return 0;
 }
 

@@ -165,7 +165,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "which lists every type when asked for none."},
     {ERR_TOOL_NOT_OF_TYPE, "no such tool, or not a tool of the dataset's type",
      "The tool named does not exist or is not one of the dataset type's tools, or the type has no default tool. "
-     "Leave `toolUsed` empty for the type's default, or name one of its tools."},
+     "Leave `toolUsed` empty for the type's default, or name one of its tools. A dataset's `tool_used` written "
+     "through a property call is refused alike, its message naming the tool, the type and the type's tools."},
     {ERR_NO_MASTER_FORM_TYPE, "the master form relation type cannot be found",
      "The site declares no master-form relation type, so nothing can be revised. A site administrator must declare "
      "it; a client can do nothing about it."},
@@ -332,7 +333,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "A single value was sent for a list property, or several for a single one. Send as many values as the "
      "property holds (the object model says which are lists)."},
     {ERR_PROPERTY_READ_ONLY, "property is read-only",
-     "The property cannot be written by clients (set by the system, or closed by the site's rules). Leave it out."},
+     "The property cannot be written by clients (set by the system, or closed by the site's rules); the message "
+     "names the property and the object. Leave it out."},
     {ERR_STRING_TOO_LONG, "text is longer than the property allows",
      "A text is longer than the property allows; limits count UTF-8 bytes, not characters, and nothing is cut. "
      "Send a shorter text."},
@@ -411,7 +413,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "`isText` does not fit the reference's format (true exactly for TEXT). Set it as the format asks."},
     {ERR_EXTENSION_MISMATCH, "the file's extension fits none of the reference's templates",
      "The file's extension fits none of the reference's templates (getDatasetTypeInfo lists them). Rename the "
-     "file."},
+     "file. A file record's new `original_file_name` is asked the same in every dataset that lists it; the "
+     "message then names the name, the reference with its templates and the dataset."},
     {ERR_BAD_FILE_NAME,
      "a file name has 1 to 256 bytes, is not blank, holds no control character, is not absolute, has no \"..\" "
      "part and names a file, not a folder",
@@ -420,8 +423,8 @@ inline constexpr ErrorText kErrorTexts[] = {
      "control character (a tab, a newline), absolute (beginning with `/` or `\\`, or a drive letter and `:`), a "
      "`..` part, or a last part that is empty or `.` (`docs/`, `.`: a folder) or blank (`docs/ `). Directory parts "
      "(`docs/notes.txt`) are allowed. The same rule and code answer every call that writes a file's name "
-     "(getDatasetWriteTickets, setProperties and setDisplayProperties of `original_file_name`). Send another "
-     "name."},
+     "(getDatasetWriteTickets; setProperties, setDisplayProperties and createOrUpdateForms of "
+     "`original_file_name`). Send another name."},
     {ERR_NOT_A_DATASET, "not a dataset",
      "The object a commit names is not a live dataset. Send the dataset's uid."},
     {ERR_NO_VOLUME, "the site has no volume",
@@ -433,7 +436,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "The ticket was issued for another dataset, version, reference or file name than the commit names. Commit "
      "with the values the ticket was asked for."},
     {ERR_FILE_EXISTS, "a file of that name is under that reference already",
-     "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name."},
+     "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name. "
+     "A file record renamed to the name of another file under its reference, in any dataset that lists it, is "
+     "refused alike; the message then names the name, the reference and the dataset."},
     {ERR_ALREADY_RESERVED, "the object is checked out already",
      "The object is checked out already (the message names it and its holder). Its holder checks it in or cancels "
      "the check-out first."},

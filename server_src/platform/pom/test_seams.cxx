@@ -72,7 +72,7 @@ namespace {
 
 std::string tagsText(const TagCounts& c) {
     std::string out;
-    c.forEach([&](tag_t t) { out += " " + std::to_string(t); });
+    c.forEach([&](tag_t t) { out += ' ' + std::to_string(t); });
     return out;
 }
 
@@ -105,7 +105,7 @@ std::string STORE_dump() {
                 std::string l = std::to_string(kept.attr) + "=" + dumpValue(v.value());
                 const AttrDef& a = o.cls->attrs[kept.attr];
                 char buffer[16];
-                if (a.key) l += "#" + std::to_string(keyInUse(a.declaringClass, std::string(keyText(v, buffer))));
+                if (a.key) l += '#' + std::to_string(keyInUse(a.declaringClass, std::string(keyText(v, buffer))));
                 saved.push_back(std::move(l));
             }
             out += "saved " + std::to_string(o.tag) + "\n" + joinSorted(std::move(saved));

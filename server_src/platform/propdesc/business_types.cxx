@@ -79,9 +79,9 @@ std::string BusinessTypes::dump() const {
                         std::to_string(td.parent) + " " + (td.cls ? td.cls->name : "-") + " " + td.displayName +
                         " " + td.revisionType + "|" + td.masterFormType + "|" + td.revMasterFormType + " " +
                         std::to_string(td.datasetType) + " properties";
-        for (tag_t d : td.properties) l += " " + std::to_string(d);
+        for (tag_t d : td.properties) l += ' ' + std::to_string(d);
         l += " required";
-        for (tag_t d : td.requiredAttributes) l += " " + std::to_string(d);
+        for (tag_t d : td.requiredAttributes) l += ' ' + std::to_string(d);
         std::map<std::string, tag_t> byName(td.propertyByName.begin(), td.propertyByName.end());
         for (const auto& [name, d] : byName) l += " " + name + ":" + std::to_string(d);
         lines.push_back(std::move(l));
@@ -165,6 +165,15 @@ int makeType(const std::string& name, const ClassDef* cls, tag_t parent, const s
 }
 
 const TypeDef* typeDef(tag_t type) { return typeIn(businessTypes(), type); }
+
+int failNoSuchProperty(std::string_view property, std::string_view typeName) {
+    return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(property) + " of " + std::string(typeName));
+}
+
+int failNoSuchProperty(std::string_view property, const Object& o) {
+    const TypeDef* type = typeDef(o.type);
+    return failNoSuchProperty(property, type ? type->name : o.cls->name);
+}
 
 const TypeDef* typeNamed(std::string_view name) {
     BusinessTypes& s = businessTypes();

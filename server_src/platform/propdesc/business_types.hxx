@@ -86,6 +86,11 @@ bool typeIsA(tag_t type, std::string_view ancestorName);
 // Descriptor of a property of the object's type, or null.
 PropertyDescriptor* descriptorOf(const store::Object& o, std::string_view name);
 PropertyDescriptor* descriptorOfType(tag_t type, std::string_view name);
+// ERR_NO_SUCH_ATTRIBUTE naming the property and the type it is missing from
+// ("nosuch of ItemMaster"), never the object: it may be one a roll-back is
+// about to take back.
+int failNoSuchProperty(std::string_view property, std::string_view typeName);
+int failNoSuchProperty(std::string_view property, const store::Object& o);
 // Builds (again) the descriptors of every type from classes, rules and
 // relation types.
 void buildDescriptors();
@@ -148,10 +153,11 @@ bool registerComputedProperty(const ComputedProperty& property);
 // object; the empty value of the type when none applies.
 store::Value computedValue(const store::Object& o, std::string_view name, PROP_value_type_e type);
 // A domain's rule for the texts one string attribute of its class may hold
-// (an item's id), registered the same way: given the descriptor written and
-// one text the write stores (the empty text too, for a single value), 0 or a
-// stored code. It runs before the byte limit and naming rule.
-using TextCheck = int (*)(const PropertyDescriptor& d, std::string_view text);
+// (an item's id, a file's name), registered the same way: given the object
+// and the descriptor written and one text the write stores (the empty text
+// too, for a single value), 0 or a stored code. It runs before the byte
+// limit and naming rule.
+using TextCheck = int (*)(const store::Object& o, const PropertyDescriptor& d, std::string_view text);
 bool registerTextCheck(const char* className, const char* attrName, TextCheck check);
 // Relation property: the secondaries of the object by that relation type.
 std::vector<tag_t> relatedSecondaries(tag_t primary, tag_t relationType);

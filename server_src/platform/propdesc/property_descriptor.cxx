@@ -261,7 +261,7 @@ int LOV_find_attached_prop(const char* typeName, const char* propertyName, tag_t
     const TypeDef* td = typeName ? typeNamed(typeName) : nullptr;
     if (!td) return fail(ERR_TYPE_NOT_FOUND, typeName ? typeName : "");
     PropertyDescriptor* d = propertyName ? descriptorOfType(td->tag, propertyName) : nullptr;
-    if (!d) return fail(ERR_NO_SUCH_ATTRIBUTE, propertyName ? propertyName : "");
+    if (!d) return failNoSuchProperty(propertyName ? propertyName : "", td->name);
     if (lov) *lov = find(d->m_lov) ? d->m_lov : 0;
     return 0;
 }

@@ -331,8 +331,9 @@ namespace {
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
     if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
     if (int rc = checkWrite(o)) return rc;
-    if (d.m_propertyType != PROP_attribute || d.m_attr < 0) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
-    if (d.protection() == 1 || !d.m_modifiable) return fail(ERR_PROPERTY_READ_ONLY, d.m_name);
+    // Named with the object: one request may write the property of many.
+    if (d.m_propertyType != PROP_attribute || d.m_attr < 0 || d.protection() == 1 || !d.m_modifiable)
+        return fail(ERR_PROPERTY_READ_ONLY, d.m_name + " of " + labelOf(o));
     if (single != (d.m_arraySize == 1)) return fail(ERR_WRONG_ARITY, d.m_name);
     if (kind != valueIndexOf(d.m_valueType)) return fail(ERR_BAD_VALUE, d.m_name + ": wrong value type");
     if (d.m_arraySize > 1 && n > static_cast<std::size_t>(d.m_arraySize))
@@ -377,7 +378,7 @@ int checkTexts(const Object& o, const PropertyDescriptor& d, const Slot& v, bool
     const TextCheck domainCheck = textCheckOf(o, d);
     auto check = [&](std::string_view e) {
         if (domainCheck)
-            if (int rc = domainCheck(d, e)) return rc;
+            if (int rc = domainCheck(o, d, e)) return rc;
         if (int rc = checkMaxLength(&d, e)) return rc;
         if (!vl::platform::NAMING_check(d.m_owningTypeName, d.m_name, e))
             return fail(ERR_NAMING_RULE, d.m_name + ": \"" + std::string(e) + "\"");
@@ -391,7 +392,7 @@ int checkTexts(const Object& o, const PropertyDescriptor& d, const Slot& v, bool
     } else if (single && domainCheck) {
         // The empty text, held as the null value: the domain says whether
         // its attribute may be empty.
-        return domainCheck(d, std::string_view());
+        return domainCheck(o, d, std::string_view());
     }
     return 0;
 }

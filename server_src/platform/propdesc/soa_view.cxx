@@ -163,7 +163,7 @@ int PropertyReader::read(unsigned int tag, const std::string& name, PropertyRead
         m_object = o;
     }
     PropertyDescriptor* d = descriptor(o->type, name);
-    if (!d) return fail(ERR_NO_SUCH_ATTRIBUTE, name);
+    if (!d) return failNoSuchProperty(name, *o);
     // A password hash read is a password guessed offline: no caller gets it.
     if (d->m_secret) return failAbout(ERR_PROPERTY_NOT_READABLE, name);
     if (!out) return 0;

@@ -321,13 +321,18 @@ std::vector<std::pair<int, Slot>> valuesToPutBack(const Object& o, const Kept& k
     return out;
 }
 
-// Writes a kept value back, meeting the rules a write of it meets now: the
-// property's limits, lists of values and naming rule, and a key value
-// another object has taken since (990011, naming the value).
-int writeBack(Object& o, int i, Slot v) {
+// Whether the value meets the rules a write of it meets now: the property's
+// limits, lists of values and naming rule, and the rule of its domain.
+int meetsRules(const Object& o, int i, const Slot& v) {
     const AttrDef& a = o.cls->attrs[i];
-    if (const PropertyDescriptor* d = descriptorOf(o, a.name))
-        if (int rc = checkValue(o, *d, v.value(), a.arraySize == 1)) return rc;
+    if (const PropertyDescriptor* d = descriptorOf(o, a.name)) return checkValue(o, *d, v.value(), a.arraySize == 1);
+    return 0;
+}
+
+// Writes a kept value back, meeting those rules, and a key value another
+// object has taken since (990011, naming the value).
+int writeBack(Object& o, int i, Slot v) {
+    if (int rc = meetsRules(o, i, v)) return rc;
     return setValue(o, i, std::move(v));
 }
 
@@ -390,12 +395,19 @@ int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
     if (Object* anchor = find(kept.anchor); anchor && getInt(*anchor, "version") != kept.version)
         if (int rc = setCommitted(*anchor, attr(*anchor, "version"), std::vector<int>{kept.version})) return rc;
     if (int rc = saveAndRelease(o)) return rc;
+    // Every record has its name back before any is asked whether its
+    // datasets take it: names the holder swapped are free only then.
+    std::vector<std::pair<Object*, int>> renamed;
     for (const auto& [f, name] : kept.fileNames) {
         Object* file = find(f);
         const int i = file ? attr(*file, "original_file_name") : -1;
         if (i < 0 || file->values[i] == name) continue;
         if (int rc = askAsDirectly(*file, Change::Modify)) return rc;
-        if (int rc = writeBack(*file, i, name)) return rc;
+        if (int rc = setValue(*file, i, name)) return rc;
+        renamed.emplace_back(file, i);
+    }
+    for (const auto& [file, i] : renamed) {
+        if (int rc = meetsRules(*file, i, file->values[i])) return rc;
         if (int rc = saveAndRelease(*file)) return rc;
     }
     const std::span<const tag_t> now = tagsOf(o, "ref_list");

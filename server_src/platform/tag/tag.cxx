@@ -44,7 +44,7 @@ status_t POMTag::assign(unsigned int value) {
     Object* o = nullptr;
     if (int rc = need(m_owner, &o)) return status_t(rc);
     PropertyDescriptor* d = descriptorOf(*o, m_attribute);
-    if (!d) return status_t(fail(vl::platform::ERR_NO_SUCH_ATTRIBUTE, m_attribute));
+    if (!d) return status_t(failNoSuchProperty(m_attribute, *o));
     // The platform's own reference members may be assigned even where clients
     // may not write the property (the tool of a dataset).
     int i = attr(*o, m_attribute);

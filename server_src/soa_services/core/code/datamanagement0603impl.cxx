@@ -10,6 +10,7 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
+#include "foundation/quoted.hxx"
 #include "kernel/pref.hxx"
 #include "pom/pom.hxx"
 #include "pom/pom_object.hxx"
@@ -168,7 +169,7 @@ std::string typesOf(const DataManagement::Relationship& input) {
             ERROR_store_clear();
             return std::string("(unknown)");
         }
-        return "\"" + vl::platform::OSTRATYPE_name_of(type) + "\"";
+        return vl::platform::quoted(vl::platform::OSTRATYPE_name_of(type));
     };
     const std::string primary = "primary " + typeName(input.primaryObject);
     if (input.secondaryObject.isNull()) return primary + ", no secondary";

@@ -6,6 +6,7 @@
 #include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/pom.hxx"
 #include "propdesc/property_descriptor.hxx"
 #include "sm/scoped_smptr.hxx"
@@ -173,7 +174,7 @@ void DataManagementUtil::checkValidAndLoaded(const Tag& object, int notLoadedCod
 
 int DataManagementUtil::storeInvalidTag(const Tag& object) {
     return ERROR_store_about(3, vl::platform::ERR_INVALID_TAG,
-                             "\"" + Velmora::Soa::Internal::Server::Utils::tagToUid(object) + "\"");
+                             vl::platform::quoted(Velmora::Soa::Internal::Server::Utils::tagToUid(object)));
 }
 
 }  // namespace Velmora::Soa::Core
