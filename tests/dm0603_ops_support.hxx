@@ -10,6 +10,7 @@
 #include "aom/grm.hxx"
 #include "aom/test_objects.hxx"
 #include "pom/store.hxx"
+#include "sa/sa.hxx"
 #include "sm/scoped_smptr.hxx"
 #include "soa_server/utils.hxx"
 #include "tag/tag.hxx"
@@ -124,6 +125,26 @@ struct Parsed {
     }
     bool isException() const { return root->name().find("Exception") != std::string::npos; }
 };
+
+// The object a finder by name gives, looked up when called (after the test's
+// site is loaded).
+inline std::function<tag_t()> foundBy(int (*finder)(const char*, tag_t*), const char* name) {
+    return [finder, name] {
+        tag_t object = 0;
+        EXPECT_EQ(finder(name, &object), 0) << name;
+        return object;
+    };
+}
+
+// The administrator's membership of dba, as DBA: the site's last one.
+inline tag_t adminMembership() {
+    tag_t dba = 0, admin = 0, role = 0, member = 0;
+    EXPECT_EQ(SA_find_group("dba", &dba), 0);
+    EXPECT_EQ(SA_find_user("admin", &admin), 0);
+    EXPECT_EQ(SA_find_role("DBA", &role), 0);
+    EXPECT_EQ(SA_find_groupmember(dba, admin, role, &member), 0);
+    return member;
+}
 
 // A refused request: one partial error of that code and text, nothing
 // deleted, and the store as `before` read it.

@@ -248,13 +248,6 @@ tag_t firstOf(const char* className) {
 // naming it: the new revision stays, related to nothing, and the request
 // keeps just what it keeps when the deep copy makes nothing.
 TEST_F(DeepCopyRequired, OnlyDatasetsFormsAndFoldersAreCopied) {
-    const auto found = [](int (*finder)(const char*, tag_t*), const char* name) -> Find {
-        return [finder, name] {
-            tag_t object = 0;
-            EXPECT_EQ(finder(name, &object), 0) << name;
-            return object;
-        };
-    };
     const auto valueOf = [](Find of, const char* attribute) -> Find {
         return [of, attribute] {
             tag_t object = 0;
@@ -290,19 +283,10 @@ TEST_F(DeepCopyRequired, OnlyDatasetsFormsAndFoldersAreCopied) {
              return revision;
          },
          "BRK-0200/B;1-Bracket (%)", "an ItemRevision"},
-        {"a user", found(SA_find_user, "alice"), "Alice (alice) (%)", "a User"},
-        {"a group", found(SA_find_group, "dba"), "dba (%)", "a Group"},
-        {"a group member",
-         [] {
-             tag_t dba = 0, admin = 0, role = 0, member = 0;
-             EXPECT_EQ(SA_find_group("dba", &dba), 0);
-             EXPECT_EQ(SA_find_user("admin", &admin), 0);
-             EXPECT_EQ(SA_find_role("DBA", &role), 0);
-             EXPECT_EQ(SA_find_groupmember(dba, admin, role, &member), 0);
-             return member;
-         },
-         "dba/DBA/admin (%)", "a GroupMember"},
-        {"a role", found(SA_find_role, "Operator"), "Operator (%)", "a Role"},
+        {"a user", foundBy(SA_find_user, "alice"), "Alice (alice) (%)", "a User"},
+        {"a group", foundBy(SA_find_group, "dba"), "dba (%)", "a Group"},
+        {"a group member", adminMembership, "dba/DBA/admin (%)", "a GroupMember"},
+        {"a role", foundBy(SA_find_role, "Operator"), "Operator (%)", "a Role"},
         {"the site",
          [] {
              tag_t site = 0;
@@ -311,8 +295,8 @@ TEST_F(DeepCopyRequired, OnlyDatasetsFormsAndFoldersAreCopied) {
          },
          "Main Site (%)", "a Site"},
         {"a volume", valueOf([] { return tagOf("fWidgetManual"); }, "volume_tag"), "vol01 (%)", "a Volume"},
-        {"a dataset type", found(AE_find_datasettype, "Text"), "Text (%)", "a DatasetType"},
-        {"a tool", found(AE_find_tool, "TextEditor"), "TextEditor (%)", "a Tool"},
+        {"a dataset type", foundBy(AE_find_datasettype, "Text"), "Text (%)", "a DatasetType"},
+        {"a tool", foundBy(AE_find_tool, "TextEditor"), "TextEditor (%)", "a Tool"},
         {"a business type",
          [] {
              tag_t type = 0;
@@ -320,8 +304,8 @@ TEST_F(DeepCopyRequired, OnlyDatasetsFormsAndFoldersAreCopied) {
              return type;
          },
          "Part (%)", "an OstraType"},
-        {"a list of values", found(LOV_find, "Categories"), "Categories (%)", "a ListOfValues"},
-        {"a unit", found(UOM_find_by_name, "each"), "each (%)", "a UnitOfMeasure"},
+        {"a list of values", foundBy(LOV_find, "Categories"), "Categories (%)", "a ListOfValues"},
+        {"a unit", foundBy(UOM_find_by_name, "each"), "each (%)", "a UnitOfMeasure"},
         {"a property rule", [] { return firstOf("PropRule"); }, "PropRule %", "a PropRule"},
         {"a naming rule", [] { return firstOf("NameRule"); }, "NameRule %", "a NameRule"},
         {"a naming field", [] { return firstOf("NameField"); }, "NameField %", "a NameField"},
@@ -342,7 +326,7 @@ TEST_F(DeepCopyRequired, OnlyDatasetsFormsAndFoldersAreCopied) {
     };
     const tag_t widgetA = latestRevisionOf("000100");
     for (const CopyingRequest& c : copyingRequests(widgetA)) {
-        const CopyRun nothing = run(c, found(SA_find_user, "alice"), true);
+        const CopyRun nothing = run(c, foundBy(SA_find_user, "alice"), true);
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(c.name) + ", " + row.what);
             const CopyRun r = run(c, row.object, false);

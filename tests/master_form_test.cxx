@@ -52,28 +52,10 @@ struct Kind {
     const char* className;
 };
 
-// The object a finder by name gives.
-std::function<tag_t()> named(int (*find)(const char*, tag_t*), const char* name) {
-    return [find, name] {
-        tag_t found = 0;
-        EXPECT_EQ(find(name, &found), 0) << name;
-        return found;
-    };
-}
-
 const std::vector<Kind>& undeletableKinds() {
     static const std::vector<Kind> kinds = {
-        {"the administrator's membership of dba",
-         [] {
-             tag_t admin = 0, dba = 0, role = 0, member = 0;
-             EXPECT_EQ(SA_find_user("admin", &admin), 0);
-             EXPECT_EQ(SA_find_group("dba", &dba), 0);
-             EXPECT_EQ(SA_find_role("DBA", &role), 0);
-             EXPECT_EQ(SA_find_groupmember(dba, admin, role, &member), 0);
-             return member;
-         },
-         "GroupMember"},
-        {"a list of values", named(&LOV_find, "Categories"), "ListOfValues"},
+        {"the administrator's membership of dba", adminMembership, "GroupMember"},
+        {"a list of values", foundBy(&LOV_find, "Categories"), "ListOfValues"},
         {"a business type",
          [] {
              tag_t type = 0;
@@ -89,9 +71,9 @@ const std::vector<Kind>& undeletableKinds() {
              return site;
          },
          "Site"},
-        {"a dataset type", named(&AE_find_datasettype, "PDF"), "DatasetType"},
-        {"a unit", named(&UOM_find_by_name, "each"), "UnitOfMeasure"},
-        {"a role", named(&SA_find_role, "Operator"), "Role"},
+        {"a dataset type", foundBy(&AE_find_datasettype, "PDF"), "DatasetType"},
+        {"a unit", foundBy(&UOM_find_by_name, "each"), "UnitOfMeasure"},
+        {"a role", foundBy(&SA_find_role, "Operator"), "Role"},
     };
     return kinds;
 }
