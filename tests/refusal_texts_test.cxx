@@ -252,6 +252,15 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                           {"objects of class ListOfValues are not deleted here: " + label(lov, "Categories") +
                            ", which goes with " + label(guide, "DOC-0001-Design guide") + " as its master form"}};
          }},
+        // What it is about comes before the refusal's advice.
+        {"a held revision a deletion would take", "alice", P::ERR_RESERVED_NOT_DELETED,
+         [] {
+             const tag_t cart = itemWithId("CRT-0400"), held = aliceHolds(latestRevisionOf("CRT-0400"));
+             return Asked{kService, "deleteObjects", deleteObject(cart),
+                          {label(held, "CRT-0400/A;1-Cart") + " is checked out by alice, which goes with " +
+                           label(cart, "CRT-0400-Cart") +
+                           " as its revision; check it in or cancel the check-out first"}};
+         }},
         // Taking a relation off is asked alike whether deleteRelations or
         // deleteObjects takes it.
         {"deleting a relation of alice's revision by name", "bob", P::ERR_NO_ACCESS,
@@ -269,6 +278,19 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              EXPECT_EQ(AOM_refresh(b, 0), 0);
              EXPECT_EQ(P::OBJ_set_read_only(guide, true), 0);
              return Asked{kService, "deleteObjects", deleteObject(b),
+                          {label(guide, "DOC-0001-Design guide") + " is read-only"}};
+         }},
+        // Every call that writes a read-only object names it alike.
+        {"a read-only item given away", nullptr, P::ERR_READ_ONLY_OBJECT,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001");
+             EXPECT_EQ(P::OBJ_set_read_only(guide, true), 0);
+             tag_t bob = 0, manufacturing = 0;
+             EXPECT_EQ(SA_find_user("bob", &bob), 0);
+             EXPECT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
+             return Asked{kService, "changeOwnership",
+                          "<ChangeOwnershipInput><input>" + ref("object", guide) + ref("owner", bob) +
+                              ref("group", manufacturing) + "</input></ChangeOwnershipInput>",
                           {label(guide, "DOC-0001-Design guide") + " is read-only"}};
          }},
         // The administrator, in a group that administers nothing.

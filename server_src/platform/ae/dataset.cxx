@@ -28,7 +28,7 @@ namespace {
 
 int needWritableDataset(tag_t dataset, Object** out) {
     if (int rc = need(dataset, "Dataset", out)) return rc;
-    if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
+    if ((*out)->readOnly) return failReadOnly(**out);
     return checkWrite(**out);
 }
 

@@ -425,7 +425,7 @@ int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     if (int rc = needGiven(object, "POM_application_object", &o)) return rc;
     if (int rc = needGiven(user, "User", nullptr)) return rc;
     if (int rc = needGiven(group, "Group", nullptr)) return rc;
-    if (o->readOnly) return fail(ERR_READ_ONLY_OBJECT, o->uid);
+    if (o->readOnly) return failReadOnly(*o);
     if (int rc = checkWrite(*o, "CHANGE_OWNER")) return rc;
     bool member = false;
     for (tag_t m : instancesOf("GroupMember")) {

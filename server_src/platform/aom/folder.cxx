@@ -29,7 +29,7 @@ namespace {
 
 int writableFolder(tag_t folder, Object** out) {
     if (int rc = need(folder, "Folder", out)) return rc;
-    if ((*out)->readOnly) return fail(ERR_READ_ONLY_OBJECT, (*out)->uid);
+    if ((*out)->readOnly) return failReadOnly(**out);
     return checkWrite(**out);
 }
 

@@ -404,7 +404,7 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
     if (int rc = need(revision, "ItemRevision", &src)) return rc;
     Object* item = find(getTag(*src, "items_tag"));
     if (!item) return fail(ERR_INVALID_TAG, "the revision has no item");
-    if (item->readOnly) return fail(ERR_READ_ONLY_OBJECT, item->uid);
+    if (item->readOnly) return failReadOnly(*item);
     // A new revision joins the item's list: a change of the item.
     if (int rc = checkWrite(*item)) return rc;
     std::string revId = newRevId ? newRevId : "";

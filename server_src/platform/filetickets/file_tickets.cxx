@@ -561,7 +561,7 @@ int FileTickets::commitDatasetFiles(unsigned int dataset, bool createNewVersion,
     VL_ENTER("FileTickets::commitDatasetFiles", dataset);
     Object* d = find(dataset);
     if (!d || !d->cls->isA("Dataset")) return failAbout(ERR_NOT_A_DATASET, d ? d->uid.str() : std::string());
-    if (d->readOnly) return failAbout(ERR_READ_ONLY_OBJECT, d->uid);
+    if (d->readOnly) return failReadOnly(*d);
     if (int rc = checkWrite(*d)) return rc;
     const tag_t volume = kernel::sessionState().volume;
     if (!find(volume)) return fail(ERR_NO_VOLUME);

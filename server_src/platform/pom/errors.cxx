@@ -105,7 +105,10 @@ int extendRefusal(int code, std::string_view more) {
     if (n == 0 || codes[n - 1] != code) return code;
     std::string text = texts[n - 1] ? texts[n - 1] : "";
     ERROR_store_forget_last_error(code);
-    return fail(code, text + std::string(more));
+    // What it is about comes before the advice ("...; check it in ... first").
+    const std::size_t advice = text.find("; ");
+    text.insert(advice == std::string::npos ? text.size() : advice, more);
+    return fail(code, text);
 }
 
 }  // namespace vl::platform::store

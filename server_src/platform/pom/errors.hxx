@@ -33,9 +33,10 @@ std::string refusalText(const Object& o, std::string_view privilege);
 int failNoAccessOwned(const Object& o, std::string_view privilege);
 // ERR_READ_ONLY_OBJECT naming the object: "Archive (QX2...) is read-only".
 int failReadOnly(const Object& o);
-// The refusal `code` just stored, stored again with `more` after its text,
-// for a caller that knows why the object was asked at all ("..., which goes
-// with 000100-Widget (QAb...) as its master form").
+// The refusal `code` just stored, stored again with `more` after what it
+// says of the object, before any advice that follows a "; ", for a caller
+// that knows why the object was asked at all ("..., which goes with
+// 000100-Widget (QAb...) as its master form; check it in ... first").
 int extendRefusal(int code, std::string_view more);
 // How a message names an object: its object_string and uid, or its class and
 // uid when it shows nothing else ("PSOccurrence QXy...").

@@ -78,7 +78,7 @@ namespace {
 // the class is one no client names.
 std::string kindOf(std::string_view className) {
     if (className == "POM_application_object") return "an object with an owner";
-    return "a " + std::string(className);
+    return withArticle(className);
 }
 }  // namespace
 

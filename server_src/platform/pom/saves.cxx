@@ -91,7 +91,7 @@ Slot savedSlot(const Object& o, const SavedValue& v) {
 int lock(Object& o) { return lock(o, canWrite(o)); }
 
 int lock(Object& o, bool writable) {
-    if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    if (o.readOnly) return failReadOnly(o);
     if (!writable) return failNoAccess(o);
     if (int rc = checkChange(o, Change::Modify)) return rc;
     if (!o.locked) {
@@ -108,7 +108,7 @@ void unlock(Object& o) {
 }
 
 int save(Object& o) {
-    if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    if (o.readOnly) return failReadOnly(o);
     if (int rc = checkChange(o, Change::Modify)) return rc;
     if (const auto check = typeKnowledge().checkRequired)
         if (int rc = check(o)) return rc;

@@ -329,7 +329,7 @@ namespace {
 
 // What a write of n values of one kind meets before its values are read.
 int checkWritable(const Object& o, const PropertyDescriptor& d, bool single, std::size_t kind, std::size_t n) {
-    if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    if (o.readOnly) return failReadOnly(o);
     if (int rc = checkWrite(o)) return rc;
     // Named with the object: one request may write the property of many.
     if (d.m_propertyType != PROP_attribute || d.m_attr < 0 || d.protection() == 1 || !d.m_modifiable)

@@ -216,7 +216,7 @@ int PS_create_occurrence(tag_t parentRevision, tag_t child, tag_t* occurrence) {
     if (!c->cls->isA("Item") && !c->cls->isA("ItemRevision") && !c->cls->isA("AppearanceGroup"))
         return fail(ERR_WRONG_CLASS, "not an item, item revision or appearance group: " + c->uid);
     if (!S().identity.loggedIn) return fail(ERR_NOT_LOGGED_IN);
-    if (parent->readOnly) return fail(ERR_READ_ONLY_OBJECT, parent->uid);
+    if (parent->readOnly) return failReadOnly(*parent);
     if (int rc = checkWrite(*parent)) return rc;
     tag_t parentItem = getTag(*parent, "items_tag");
     tag_t childItem = itemOf(*c);

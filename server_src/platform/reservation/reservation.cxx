@@ -342,7 +342,7 @@ int writeBack(Object& o, int i, Slot v) {
 // it (an object the holder gave away is its new owner's: the refusal names
 // it and its owner) and that no domain refuses.
 int askAsDirectly(const Object& o, Change change) {
-    if (o.readOnly) return fail(ERR_READ_ONLY_OBJECT, o.uid);
+    if (o.readOnly) return failReadOnly(o);
     return checkReached(o, change, privileged());
 }
 
@@ -558,7 +558,7 @@ int RES_checkout(tag_t object, const char* comment, const char* changeId, const 
     VL_ENTER("RES_checkout", object);
     Object* o = nullptr;
     if (int rc = needReservable(object, &o)) return rc;
-    if (o->readOnly) return failAbout(ERR_READ_ONLY_OBJECT, o->uid);
+    if (o->readOnly) return failReadOnly(*o);
     if (!canWrite(*o)) return failNoAccess(*o);
     return checkOut(object, currentUser(), comment ? comment : "", changeId ? changeId : "");
 }
