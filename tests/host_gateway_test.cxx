@@ -49,7 +49,10 @@ void recordReplies(const std::string& args, const std::string& out) {
 GatewayRun gateway(const std::string& args, const std::string& input = "") {
     std::string in = scratch("in.txt"), err = scratch("err.txt");
     std::ofstream(in) << input;
-    std::string command = std::string(VL_GATEWAY) + " " + args + " <" + in + " 2>" + err;
+    // Appended, not chained with +: g++ 12 warns falsely of chains of string
+    // temporaries at -O2 (-Warray-bounds).
+    std::string command = VL_GATEWAY;
+    command.append(" ").append(args).append(" <").append(in).append(" 2>").append(err);
     GatewayRun r{};
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
