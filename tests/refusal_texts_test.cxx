@@ -69,6 +69,15 @@ std::string relationship(const char* root, tag_t primary, tag_t secondary, const
            ref("primaryObject", primary) + ref("secondaryObject", secondary) + "</input></" + root + ">";
 }
 
+// A changeOwnership request giving the object to the user in the group.
+std::string changeOwnership(tag_t object, const char* user, const char* group) {
+    tag_t owner = 0, in = 0;
+    EXPECT_EQ(SA_find_user(user, &owner), 0);
+    EXPECT_EQ(SA_find_group(group, &in), 0);
+    return "<ChangeOwnershipInput><input>" + ref("object", object) + ref("owner", owner) + ref("group", in) +
+           "</input></ChangeOwnershipInput>";
+}
+
 std::string cancelCheckout(tag_t object) {
     return "<CancelCheckoutInput>" + ref("object", object) + "</CancelCheckoutInput>";
 }
@@ -285,12 +294,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          [] {
              const tag_t guide = itemWithId("DOC-0001");
              EXPECT_EQ(P::OBJ_set_read_only(guide, true), 0);
-             tag_t bob = 0, manufacturing = 0;
-             EXPECT_EQ(SA_find_user("bob", &bob), 0);
-             EXPECT_EQ(SA_find_group("manufacturing", &manufacturing), 0);
-             return Asked{kService, "changeOwnership",
-                          "<ChangeOwnershipInput><input>" + ref("object", guide) + ref("owner", bob) +
-                              ref("group", manufacturing) + "</input></ChangeOwnershipInput>",
+             return Asked{kService, "changeOwnership", changeOwnership(guide, "bob", "manufacturing"),
                           {label(guide, "DOC-0001-Design guide") + " is read-only"}};
          }},
         // The administrator, in a group that administers nothing.
@@ -382,12 +386,9 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
          }},
         {"a group given a new owner", nullptr, P::ERR_WRONG_CLASS,
          [] {
-             tag_t alice = 0, engineering = 0;
-             EXPECT_EQ(SA_find_user("alice", &alice), 0);
+             tag_t engineering = 0;
              EXPECT_EQ(SA_find_group("engineering", &engineering), 0);
-             return Asked{kService, "changeOwnership",
-                          "<ChangeOwnershipInput><input>" + ref("object", engineering) + ref("owner", alice) +
-                              ref("group", engineering) + "</input></ChangeOwnershipInput>",
+             return Asked{kService, "changeOwnership", changeOwnership(engineering, "alice", "engineering"),
                           {"not an object with an owner: " + uidOf(engineering)}};
          }},
         // The new revision stays, with its form and their relation; nothing
