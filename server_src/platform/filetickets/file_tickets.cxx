@@ -380,7 +380,7 @@ public:
         if (int rc = setCommitted(dataset, attr(dataset, "ref_list"), std::move(refs))) return rc;
         askKeepers(dataset, m_removed);
         for (tag_t f : m_removed)
-            if (Object* o = find(f); o && referencersOf(f).empty() && !savedReferencer(*o, {})) destroy(*o);
+            if (Object* o = find(f); o && !isReferenced(*o)) destroy(*o);
         return 0;
     }
 

@@ -57,6 +57,12 @@ const AttrDef* savedReferringAttribute(const Object& holder, tag_t target) {
     return nullptr;
 }
 
+bool isReferenced(const Object& target) {
+    bool named = false;
+    forEachReferencer(target.tag, [&](tag_t) { named = true; });
+    return named || savedReferencer(target, {}) != nullptr;
+}
+
 std::size_t referencerCount(tag_t target) {
     const TagCounts* held = heldReferencers(S(), target);
     return held ? held->size() : 0;

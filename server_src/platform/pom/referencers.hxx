@@ -33,6 +33,9 @@ int refuseSavedReferences(const Object& target, const std::set<tag_t>& going);
 // The object outside `going` that names the target only in the saved value
 // of an unsaved change, or null.
 const Object* savedReferencer(const Object& target, const std::set<tag_t>& going);
+// Whether a live object names the target, in a value or in the saved value
+// of an unsaved change: what a deletion of it would leave dangling.
+bool isReferenced(const Object& target);
 // The reference attribute whose current value names the target, or null;
 // a structural back pointer (an occurrence's parent_rev) only with `backRefs`.
 const AttrDef* referringAttribute(const Object& holder, tag_t target, bool backRefs = true);
