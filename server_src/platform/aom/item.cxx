@@ -417,11 +417,10 @@ int ITEM_copy_rev(tag_t revision, const char* newRevId, tag_t* newRevision) {
 
     tag_t srcForm = masterFormOf(revision);
     tag_t form = 0;
-    // A copy of a master form the source should not have is refused before
-    // anything is made, naming the source's.
-    if (const Object* f = find(srcForm))
-        if (int rc = checkMasterFormType(*src, *f)) return rc;
     if (const Object* f = find(srcForm)) {
+        // A copy of a master form the source should not have is refused
+        // before anything is made, naming the source's.
+        if (int rc = checkMasterFormType(*src, *f)) return rc;
         const TypeDef* ft = typeDef(f->type);
         if (int rc = aom::createForm(ft ? ft->name : "", itemId + revId, getString(*f, "object_desc"), &form)) return rc;
         copyFields(*find(srcForm), *find(form));

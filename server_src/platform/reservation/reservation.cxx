@@ -358,7 +358,7 @@ int saveAndRelease(Object& o) {
 // names it (in a value, or in the saved value of an unsaved change), or
 // another check-out keeps it.
 bool stays(const Object& file) {
-    return file.guards || referencerCount(file.tag) || savedReferencer(file, {});
+    return file.guards || isReferenced(file);
 }
 
 // Deletes the record, adding the uids of what went to `gone`.
@@ -383,10 +383,10 @@ int putBack(Object& o, const Kept& kept, std::vector<std::string>& gone) {
     const std::vector<tag_t> listed = dataset ? getTags(o, "ref_list") : std::vector<tag_t>{};
     std::vector<std::pair<int, Slot>> values = valuesToPutBack(o, kept);
     const int refList = dataset ? attr(o, "ref_list") : -1;
-    for (const auto& [i, v] : values) {
-        if (i != refList) continue;
+    if (const auto list = std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == refList; });
+        list != values.end()) {
         const std::unordered_set<tag_t> now(listed.begin(), listed.end());
-        for (const tag_t f : v.tags())
+        for (const tag_t f : list->second.tags())
             if (const Object* file = find(f); file && !now.count(f))
                 if (int rc = askAsDirectly(*file, Change::Modify)) return rc;
     }
