@@ -43,13 +43,6 @@ std::string deleteObjects(const std::vector<std::string>& uids) {
     return xml + "</DeleteObjectsInput>";
 }
 
-tag_t relate(tag_t primary, tag_t secondary, const char* type) {
-    tag_t relation = 0;
-    EXPECT_EQ(GRM_create_relation(primary, secondary, vl::test::relationTypeNamed(type), 0, &relation), 0);
-    EXPECT_EQ(GRM_save_relation(relation), 0);
-    return relation;
-}
-
 void put(tag_t folder, const std::vector<tag_t>& objects) {
     for (tag_t o : objects) ASSERT_EQ(FL_insert(folder, o, 999), 0);
     ASSERT_EQ(AOM_save(folder), 0);
@@ -60,8 +53,6 @@ tag_t latestRevisionOf(tag_t item) {
     EXPECT_EQ(ITEM_ask_latest_rev(item, &revision), 0);
     return revision;
 }
-
-bool alive(tag_t object) { return object != 0 && Tag::isValid(object) == 0; }
 
 // --- deleteRelations ---
 

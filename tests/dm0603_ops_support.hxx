@@ -240,16 +240,25 @@ inline unsigned int structureLineOf(unsigned int child) {
     return found;
 }
 
-// A saved relation made as the site loader makes one, asking nothing of the
-// session nor of the two objects: what no request can make (a master form
-// of any class), for a later call to meet.
-inline unsigned int relateInStore(unsigned int primary, unsigned int secondary, const char* type) {
+// Whether the tag names a live object.
+inline bool alive(unsigned int object) { return object != 0 && Tag::isValid(object) == 0; }
+
+// A saved relation of the named type, made by the session.
+inline unsigned int relate(unsigned int primary, unsigned int secondary, const char* type) {
     tag_t relationType = 0, relation = 0;
     EXPECT_EQ(GRM_find_relation_type(type, &relationType), 0) << type;
-    bool& loading = vl::platform::store::S().loading;
-    loading = true;
     EXPECT_EQ(GRM_create_relation(primary, secondary, relationType, 0, &relation), 0) << type;
     EXPECT_EQ(GRM_save_relation(relation), 0) << type;
+    return relation;
+}
+
+// The same made as the site loader makes one, asking nothing of the session
+// nor of the two objects: what no request can make (a master form of any
+// class), for a later call to meet.
+inline unsigned int relateInStore(unsigned int primary, unsigned int secondary, const char* type) {
+    bool& loading = vl::platform::store::S().loading;
+    loading = true;
+    const unsigned int relation = relate(primary, secondary, type);
     loading = false;
     return relation;
 }

@@ -43,8 +43,6 @@ std::string label(tag_t object) { return P::POM_label_of(object); }
 
 tag_t masterFormType() { return vl::test::relationTypeNamed("OSTRA_master_form"); }
 
-bool alive(tag_t object) { return object != 0 && Tag::isValid(object) == 0; }
-
 // What no client may delete, each found as the site has it.
 struct Kind {
     const char* name;

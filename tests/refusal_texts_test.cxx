@@ -51,13 +51,6 @@ void giveToBob(tag_t object) {
     EXPECT_EQ(AOM_set_ownership(object, bob, manufacturing), 0);
 }
 
-tag_t relate(tag_t primary, tag_t secondary, const char* type) {
-    tag_t relation = 0;
-    EXPECT_EQ(GRM_create_relation(primary, secondary, vl::test::relationTypeNamed(type), 0, &relation), 0);
-    EXPECT_EQ(GRM_save_relation(relation), 0);
-    return relation;
-}
-
 std::string label(tag_t object, const std::string& shown) { return shown + " (" + uidOf(object) + ")"; }
 
 std::string deleteObject(tag_t object) {
