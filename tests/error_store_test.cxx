@@ -69,6 +69,29 @@ TEST_F(ErrorStoreTest, TheMessageCarriesEveryTextGiven) {
     }
 }
 
+// What a caller adds to the last message goes after what it says and before
+// its advice, at the place kept when it was stored: a text that holds "; "
+// itself is never split. A message stored without advice is added to at its
+// end, and one of another code not at all.
+TEST_F(ErrorStoreTest, AnAdditionGoesBeforeTheAdviceWhereverTheTextHoldsItsSeparator) {
+    EXPECT_EQ(ERROR_store_advised(3, 990150, "Bolt; M6 is checked out", "check it in first"), 990150);
+    EXPECT_EQ(textAt(0), "Bolt; M6 is checked out; check it in first");
+    ERROR_store_extend_last(990150, ", which goes with A; B as its revision");
+    ERROR_store_extend_last(990150, ", twice");
+    EXPECT_EQ(textAt(0), "Bolt; M6 is checked out, which goes with A; B as its revision, twice; check it in first");
+
+    ERROR_store(3, 990022, "x; y is read-only");
+    ERROR_store_extend_last(990022, ", which goes with z");
+    EXPECT_EQ(textAt(1), "x; y is read-only, which goes with z");
+    ERROR_store_extend_last(7007, " (not this one)");
+    EXPECT_EQ(textAt(1), "x; y is read-only, which goes with z");
+
+    ERROR_store_forget_last_error(990022);
+    ERROR_store_extend_last(990150, ", again");
+    EXPECT_EQ(textAt(0),
+              "Bolt; M6 is checked out, which goes with A; B as its revision, twice, again; check it in first");
+}
+
 TEST_F(ErrorStoreTest, TextIsDataNotAFormat) {
     ERROR_store(3, 1, "%s%s%n %x");
     EXPECT_EQ(textAt(0), "%s%s%n %x");

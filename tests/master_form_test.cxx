@@ -37,6 +37,8 @@ form @hers type=ItemMaster name="Her sheet" owner=alice uid=AliceForm
 form @docrev type=DocumentRevisionMaster name="Doc rev sheet" owner=bob uid=BobDocRevForm
 folder @full name="Full" owner=bob uid=BobFolder
 folder @entry name="Entry" owner=bob in=@full
+item @bobs2 id=BOB-2 name="Bob two" owner=bob uid=BobItem2 revuid=BobItem2A
+item @alices id=ALI-1 name="Alice" owner=alice uid=AliceItem revuid=AliceItemA
 )";
 
 std::string label(tag_t object) { return P::POM_label_of(object); }
@@ -195,6 +197,71 @@ TEST_F(MasterForms, ARelationTakesOnlyAFormOfItsOwnersTypeOneEach) {
         }
         expectRefused(gone, row.deletion, row.deletionMessage(secondary), related);
     }
+}
+
+// A form is the master form of one object: bob's item's form, or his
+// revision's, related as the master form of a second item or revision that
+// has none (its own taken off) is refused with 990011 naming the form and
+// whose it is, whoever asks (bob, who owns it; alice, for an item of hers;
+// the administrator) and whichever call relates it (createRelations, unkeyed
+// and with no output; createOrUpdateForms of the existing form, under the
+// parent). Nothing is made: the store reads back unchanged, and bob's item
+// is deleted afterwards with the form.
+TEST_F(MasterForms, AFormIsTheMasterFormOfOneObject) {
+    struct Row {
+        const char* user;
+        const char* owner;   // whose master form is related again
+        const char* second;  // the object it is related to
+    };
+    const Row rows[] = {
+        {"bob", "BobItem", "BobItem2"},   {"alice", "BobItem", "AliceItem"},   {"admin", "BobItem", "BobItem2"},
+        {"bob", "BobItemA", "BobItem2A"}, {"alice", "BobItemA", "AliceItemA"}, {"admin", "BobItemA", "BobItem2A"},
+    };
+    for (const bool byForms : {false, true})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.user) + " relates " + row.owner + "'s form to " + row.second +
+                         (byForms ? " by createOrUpdateForms" : " by createRelations"));
+            P::SITE_reset();
+            if (std::string(row.user) == "admin") {
+                Parsed r(invoke("Core-2006-03-Session", "login", loginXml("admin", "admin-pw", "dba", "DBA")));
+                ASSERT_EQ(r.root->name(), "LoginResponse") << r.text;
+            } else {
+                as(row.user);
+            }
+            const tag_t owner = tagOf(row.owner), second = tagOf(row.second), form = masterFormOf(owner);
+            ASSERT_NE(form, 0u);
+            Parsed off(invoke(kService, "deleteRelations",
+                              "<DeleteRelationsInput>" + relate(second, masterFormOf(second)) +
+                                  "</DeleteRelationsInput>"));
+            ASSERT_TRUE(off.errors().empty()) << off.text;
+            ASSERT_EQ(masterFormOf(second), 0u);
+            const std::string before = P::STORE_dump();
+
+            Parsed r = byForms ? Parsed(invoke("Core-2007-01-DataManagement", "createOrUpdateForms",
+                                               "<CreateOrUpdateFormsInput><info clientId=\"f\" saveDB=\"false\" "
+                                               "name=\"\" description=\"\" formType=\"\" "
+                                               "relationName=\"OSTRA_master_form\">" +
+                                                   ref("formObject", form) + ref("parentObject", second) +
+                                                   "</info></CreateOrUpdateFormsInput>"))
+                               : Parsed(invoke(kService, "createRelations",
+                                               "<CreateRelationsInput>" + relate(second, form) +
+                                                   "</CreateRelationsInput>"));
+            ASSERT_TRUE(r.ok()) << r.text;
+            EXPECT_TRUE(r.outputs().empty()) << r.text;
+            ASSERT_EQ(r.errors().size(), 1u) << r.text;
+            EXPECT_EQ(r.errors()[0].uid, byForms ? uidOf(second) : "");
+            EXPECT_EQ(r.errors()[0].codes, std::vector<int>{P::ERR_DUPLICATE});
+            EXPECT_EQ(r.errors()[0].messages,
+                      std::vector<std::string>{label(form) + " is the master form of " + label(owner) + " already"});
+            EXPECT_EQ(masterFormOf(second), 0u);
+            EXPECT_EQ(P::STORE_dump(), before) << "the refused request changed the store";
+
+            // Nothing else holds the form: it goes with bob's item.
+            as("bob");
+            Parsed gone(invoke(kService, "deleteObjects", deleteObjects(tagOf("BobItem"))));
+            EXPECT_TRUE(gone.errors().empty()) << gone.text;
+            EXPECT_FALSE(alive(form));
+        }
 }
 
 // What no request relates as a master form, made so in the store, is asked

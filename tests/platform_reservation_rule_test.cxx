@@ -321,6 +321,53 @@ TEST_F(ReservationRule, ARecordKeptForACancelIsStoreState) {
     EXPECT_EQ(count, 0);
 }
 
+// A record a replacing commit takes out is asked what its deletion asks,
+// held or not: read-only, it refuses the commit whole with 990022 naming it,
+// the dataset's list as it was, whether the dataset is checked out or not.
+// Kept by a check-out (replaced while writable) and read-only since, it is
+// asked alike at the check-in: the check-in keeps it, as it keeps every
+// record its holder may not delete, and its deletion answers the same.
+TEST_F(ReservationRule, AReplacedRecordIsAskedWhatItsDeletionAsks) {
+    asAlice();
+    const tag_t manual = Velmora::Soa::Internal::Server::Utils::uidToTag("dsWidgetManual");
+    const tag_t record = Velmora::Soa::Internal::Server::Utils::uidToTag("fWidgetManual");
+    const std::string refusal = "manual.txt (fWidgetManual) is read-only";
+    const auto files = [manual] {
+        int count = 0;
+        scoped_smptr<char*> names;
+        scoped_smptr<tag_t> refs;
+        EXPECT_EQ(AE_ask_dataset_named_refs(manual, &count, &names, &refs), 0);
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back(std::string(names[i]) + "=" + std::to_string(refs[i]));
+        return out;
+    };
+    const std::vector<std::string> listed = files();
+    ASSERT_EQ(listed.size(), 1u);
+
+    ASSERT_EQ(OBJ_set_read_only(record, true), 0);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        if (held) {
+            ASSERT_EQ(RES_checkout(manual, "", "", "", 2), 0);
+        }
+        EXPECT_EQ(vl::test::replaceTextFile(manual, "Widget manual", "manual.txt", 1), ERR_READ_ONLY_OBJECT);
+        EXPECT_EQ(lastMessage(), refusal);
+        EXPECT_EQ(files(), listed);
+    }
+
+    ASSERT_EQ(OBJ_set_read_only(record, false), 0);
+    ASSERT_EQ(vl::test::replaceTextFile(manual, "Widget manual", "manual.txt", 1), 0);
+    EXPECT_NE(files(), listed);
+    ASSERT_EQ(OBJ_set_read_only(record, true), 0);
+    int count = 0;
+    scoped_smptr<char*> deleted;
+    ASSERT_EQ(RES_checkin_reporting(manual, &count, &deleted), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Tag::isValid(record), 0) << "the check-in keeps the read-only record";
+    EXPECT_EQ(AOM_delete(record), ERR_READ_ONLY_OBJECT);
+    EXPECT_EQ(lastMessage(), refusal);
+}
+
 // The fixture checks objects out without asking anyone, and what it does
 // after a check-out (a relation made as the revision's owner, alice) is no
 // change by another user.

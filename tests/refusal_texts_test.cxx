@@ -8,17 +8,20 @@
 #include "dm0603_ops_support.hxx"
 #include "platform_test_support.hxx"
 
+#include "ae/dataset.hxx"
 #include "aom/aom.hxx"
 #include "aom/form.hxx"
 #include "aom/grm.hxx"
 #include "foundation/error_codes.hxx"
 #include "propdesc/property_descriptor.hxx"
+#include "propdesc/soa_view.hxx"
 #include "reservation/reservation.hxx"
 #include "sa/sa.hxx"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,37 @@ GRM_relation_t widgetRequirement() {
 std::string relationInput(tag_t primary, tag_t secondary, const char* type) {
     return std::string("<input clientId=\"c\" relationType=\"") + type + "\">" + ref("primaryObject", primary) +
            ref("secondaryObject", secondary) + "</input>";
+}
+
+// Names that hold what a refusal's own text is made of: "; " before its
+// advice, ", " and ": " between its parts.
+const std::string kOdd = "Bolt; M6, zinc: A";
+
+// Writes the object's name (or a file record's) as a client's change would.
+void rename(tag_t object, const char* property, const std::string& name) {
+    EXPECT_EQ(AOM_refresh(object, 1), 0);
+    EXPECT_EQ(AOM_set_value_string(object, property, name.c_str()), 0);
+    EXPECT_EQ(AOM_save(object), 0);
+    EXPECT_EQ(AOM_refresh(object, 0), 0);
+}
+
+// A saved Text dataset of that name, in no folder.
+tag_t newDataset(const std::string& name) {
+    tag_t text = 0, dataset = 0;
+    EXPECT_EQ(AE_find_datasettype("Text", &text), 0);
+    EXPECT_EQ(AE_create_dataset_with_id(text, name.c_str(), nullptr, nullptr, nullptr, &dataset), 0);
+    EXPECT_EQ(AOM_save(dataset), 0);
+    EXPECT_EQ(AOM_refresh(dataset, 0), 0);
+    return dataset;
+}
+
+// A saved folder of that name that lists the object.
+tag_t folderListing(const std::string& name, tag_t object) {
+    const tag_t folder = newFolder(name);
+    EXPECT_EQ(FL_insert(folder, object, 999), 0);
+    EXPECT_EQ(AOM_save(folder), 0);
+    EXPECT_EQ(AOM_refresh(folder, 0), 0);
+    return folder;
 }
 
 struct Asked {
@@ -263,6 +297,60 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                            label(cart, "CRT-0400-Cart") +
                            " as its revision; check it in or cancel the check-out first"}};
          }},
+        // A part's refusal reads whole whatever the names in it hold: what
+        // the part goes with comes after the part's own text and before the
+        // advice, each kind of part alike.
+        {"a held revision, its names odd", "alice", P::ERR_RESERVED_NOT_DELETED,
+         [] {
+             const tag_t cart = itemWithId("CRT-0400"), revision = latestRevisionOf("CRT-0400");
+             rename(cart, "object_name", kOdd);
+             rename(revision, "object_name", kOdd);
+             aliceHolds(revision);
+             return Asked{kService, "deleteObjects", deleteObject(cart),
+                          {label(revision, "CRT-0400/A;1-" + kOdd) + " is checked out by alice, which goes with " +
+                           label(cart, "CRT-0400-" + kOdd) +
+                           " as its revision; check it in or cancel the check-out first"}};
+         }},
+        {"a relation a folder of an odd name lists", nullptr, P::ERR_REFERENCED,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001"), revision = latestRevisionOf("DOC-0001");
+             const tag_t relation = relate(revision, itemWithId("000100"), "Reference");
+             const tag_t folder = folderListing(kOdd, relation);
+             return Asked{kService, "deleteObjects", deleteObject(guide),
+                          {"Relation " + uidOf(relation) + " is referenced by Folder " + label(folder, kOdd) +
+                           " through its contents, which goes with " + label(revision, "DOC-0001/A;1-Design guide") +
+                           " as its relation"}};
+         }},
+        {"a read-only master form, its name odd", nullptr, P::ERR_READ_ONLY_OBJECT,
+         [] {
+             const tag_t guide = itemWithId("DOC-0001"), form = masterFormOf(guide);
+             rename(form, "object_name", kOdd);
+             EXPECT_EQ(P::OBJ_set_read_only(form, true), 0);
+             return Asked{kService, "deleteObjects", deleteObject(guide),
+                          {label(form, kOdd) + " is read-only, which goes with " +
+                           label(guide, "DOC-0001-Design guide") + " as its master form"}};
+         }},
+        {"an anchor a folder of an odd name lists, its dataset's name odd", nullptr, P::ERR_REFERENCED,
+         [] {
+             const tag_t dataset = newDataset(kOdd);
+             tag_t anchor = 0;
+             EXPECT_EQ(AOM_ask_value_tag(dataset, "rev_chain_anchor", &anchor), 0);
+             const tag_t folder = folderListing(kOdd, anchor);
+             return Asked{kService, "deleteObjects", deleteObject(dataset),
+                          {"RevisionAnchor " + uidOf(anchor) + " is referenced by Folder " + label(folder, kOdd) +
+                           " through its contents, which goes with " + label(dataset, kOdd) + " as its anchor"}};
+         }},
+        {"a read-only file record, its name and its dataset's odd", nullptr, P::ERR_READ_ONLY_OBJECT,
+         [] {
+             const tag_t dataset = newDataset(kOdd);
+             tag_t volume = 0, file = 0;
+             EXPECT_EQ(VM_ask_current_volume(&volume), 0);
+             EXPECT_EQ(P::FILE_add_to_dataset(dataset, "Text", (kOdd + ".txt").c_str(), true, volume, &file), 0);
+             EXPECT_EQ(P::OBJ_set_read_only(file, true), 0);
+             return Asked{kService, "deleteObjects", deleteObject(dataset),
+                          {label(file, kOdd + ".txt") + " is read-only, which goes with " + label(dataset, kOdd) +
+                           " as its file"}};
+         }},
         // Taking a relation off is asked alike whether deleteRelations or
         // deleteObjects takes it.
         {"deleting a relation of alice's revision by name", "bob", P::ERR_NO_ACCESS,
@@ -307,7 +395,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
                           "<CreateItemsInput><propertie clientId=\"c\" itemId=\"T-1\" revId=\"A\">"
                           "<extendedAttribute objectType=\"ItemMaster\"><attribute key=\"nosuch\" value=\"x\"/>"
                           "</extendedAttribute></propertie></CreateItemsInput>",
-                          {"nosuch of ItemMaster"}};
+                          {"\"nosuch\" of ItemMaster"}};
          }},
         {"a reviewer that names no user", nullptr, P::ERR_INVALID_TAG,
          [] {
@@ -352,7 +440,39 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
              return Asked{kService, "getProperties",
                           "<GetPropertiesInput>" + ref("object", itemWithId("000100")) +
                               "<attribute value=\"ref_list\"/></GetPropertiesInput>",
-                          {"ref_list of Item"}};
+                          {"\"ref_list\" of Item"}};
+         }},
+        // A relation type that is no relation type names a property of the
+        // primary: one that holds no reference takes no secondary.
+        {"a relation type naming a property that holds no reference", nullptr, P::ERR_BAD_VALUE,
+         [] {
+             return Asked{kService, "createRelations",
+                          relationship("CreateRelationsInput", itemWithId("000100"), itemWithId("DOC-0001"),
+                                       "object_name"),
+                          {"object_name: not of the given value type"}};
+         }},
+        // createOrUpdateForms writes an object named as the form as
+        // setProperties does, under the same rules.
+        {"a revision's id written as a form's attribute", nullptr, P::ERR_PROPERTY_READ_ONLY,
+         [] {
+             const tag_t revision = latestRevisionOf("000100");
+             return Asked{"Core-2007-01-DataManagement", "createOrUpdateForms",
+                          "<CreateOrUpdateFormsInput><info clientId=\"u\" saveDB=\"true\" name=\"\" "
+                          "description=\"\" formType=\"\" relationName=\"\">" +
+                              ref("formObject", revision) + refUid("parentObject", "") +
+                              "<attributesMap key=\"item_revision_id\"><value value=\"Z\"/></attributesMap>"
+                              "</info></CreateOrUpdateFormsInput>",
+                          {"item_revision_id of " + label(revision, "000100/A;1-Widget")}};
+         }},
+        {"an item id the naming rule refuses, written as a form's attribute", nullptr, P::ERR_NAMING_RULE,
+         [] {
+             return Asked{"Core-2007-01-DataManagement", "createOrUpdateForms",
+                          "<CreateOrUpdateFormsInput><info clientId=\"u\" saveDB=\"true\" name=\"\" "
+                          "description=\"\" formType=\"\" relationName=\"\">" +
+                              ref("formObject", itemWithId("DOC-0001")) + refUid("parentObject", "") +
+                              "<attributesMap key=\"item_id\"><value value=\"XX-1\"/></attributesMap>"
+                              "</info></CreateOrUpdateFormsInput>",
+                          {"item_id \"XX-1\""}};
          }},
         // One request may write the property of many objects.
         {"a property the platform keeps", nullptr, P::ERR_PROPERTY_READ_ONLY,
@@ -416,6 +536,159 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         EXPECT_EQ(r.messages(), asked.messages) << r.text;
         EXPECT_TRUE(r.list("deletedObj").empty()) << r.text;
         EXPECT_EQ(P::STORE_object_count(), objects + asked.kept) << "nothing made or deleted";
+    }
+}
+
+// Every error value of a reply, wherever it stands (partial errors, an
+// exception document), as (code, message).
+void errorValues(const XMLNode& node, std::vector<std::pair<int, std::string>>& out) {
+    if (node.name() == "errorValue") out.emplace_back(std::stoi(attrOr(node, "code", "0")), attrOr(node, "message"));
+    for (const XMLNode* child : node.children()) errorValues(*child, out);
+}
+
+// A uid that names nothing is quoted as it was sent, whichever operation
+// and field it comes in, so a client that sent several tells which one it
+// was: every 7007 reads `invalid tag: "QnoSuchUid0001"`, in a partial error
+// or an exception document. A refused call changes nothing.
+TEST_F(RefusalTexts, AUidThatNamesNothingIsQuotedAsSent) {
+    const std::string nothing = "QnoSuchUid0001";
+    const auto uid = [&](const char* element) { return refUid(element, nothing); };
+    struct Row {
+        const char* service;
+        const char* operation;
+        std::function<std::string()> request;
+        bool changes = false;  // the call goes on with the rest of its input
+    };
+    const char* const kDm0701 = "Core-2007-01-DataManagement";
+    const char* const kDm0706 = "Core-2007-06-DataManagement";
+    const char* const kRes = "Core-2006-03-Reservation";
+    const auto widget = [] { return itemWithId("000100"); };
+    const auto widgetA = [] { return latestRevisionOf("000100"); };
+    const auto relation = [&](const char* root, bool primary, bool userData) {
+        return std::string("<") + root + "><input clientId=\"c\" relationType=\"Reference\">" +
+               (primary ? uid("primaryObject") : ref("primaryObject", widgetA())) +
+               (primary || userData ? ref("secondaryObject", itemWithId("DOC-0001")) : uid("secondaryObject")) +
+               (userData ? uid("userData") : refUid("userData", "")) + "</input></" + root + ">";
+    };
+    const auto move = [&](bool oldMissing) {
+        const tag_t folder = newFolder("f");
+        return "<MoveToNewFolderInput><moveToNewFolderInfo>" +
+               (oldMissing ? uid("oldFolder") : ref("oldFolder", folder)) +
+               (oldMissing ? ref("newFolder", folder) : uid("newFolder")) + ref("objectsToMove", widget()) +
+               "</moveToNewFolderInfo></MoveToNewFolderInput>";
+    };
+    const auto saveAs = [&](bool revisionMissing) {
+        return "<SaveAsNewItemInput><info clientId=\"s\" itemId=\"PRB-1\" revId=\"A\" name=\"Copy\" "
+               "description=\"\">" +
+               (revisionMissing ? uid("itemRevision") : ref("itemRevision", widgetA())) +
+               (revisionMissing ? refUid("folder", "") : uid("folder")) + "</info></SaveAsNewItemInput>";
+    };
+    const auto expand = [&](const char* direction, const char* end) {
+        return std::string("<ExpandGRMRelationsFor") + direction + "Input>" + uid(end) +
+               "<pref expItemRev=\"false\"><info relationName=\"Requirement\"/></pref></ExpandGRMRelationsFor" +
+               direction + "Input>";
+    };
+    const Row rows[] = {
+        {kService, "deleteObjects", [&] { return "<DeleteObjectsInput>" + uid("object") + "</DeleteObjectsInput>"; }},
+        {kService, "getProperties",
+         [&] {
+             return "<GetPropertiesInput>" + uid("object") + "<attribute value=\"object_name\"/></GetPropertiesInput>";
+         }},
+        {kService, "revise",
+         [&] {
+             return "<ReviseInput><input>" + uid("key") +
+                    "<value revId=\"B\" name=\"\" description=\"\"/></input></ReviseInput>";
+         }},
+        {kService, "changeOwnership",
+         [&] { return "<ChangeOwnershipInput><input>" + uid("object") + "</input></ChangeOwnershipInput>"; }},
+        {kService, "setDisplayProperties",
+         [&] {
+             return "<SetDisplayPropertiesInput>" + uid("object") +
+                    "<attribute key=\"object_desc\" value=\"d\"/></SetDisplayPropertiesInput>";
+         }},
+        {kService, "createRelations", [&] { return relation("CreateRelationsInput", true, false); }},
+        {kService, "createRelations", [&] { return relation("CreateRelationsInput", false, false); }},
+        {kService, "createRelations", [&] { return relation("CreateRelationsInput", false, true); }},
+        {kService, "deleteRelations", [&] { return relation("DeleteRelationsInput", true, false); }},
+        {kService, "deleteRelations", [&] { return relation("DeleteRelationsInput", false, false); }},
+        {"Core-2006-03-FileManagement", "getDatasetWriteTickets",
+         [&] {
+             return "<GetDatasetWriteTicketsInput><input createNewVersion=\"true\">" + uid("dataset") +
+                    "<datasetFileInfo clientId=\"n\" namedReferencedName=\"Text\" isText=\"true\" "
+                    "fileName=\"notes.txt\"/></input></GetDatasetWriteTicketsInput>";
+         }},
+        {kRes, "checkout", [&] { return "<CheckoutInput changeId=\"\" comment=\"\">" + uid("object") + "</CheckoutInput>"; }},
+        {kRes, "checkin", [&] { return "<CheckinInput>" + uid("object") + "</CheckinInput>"; }},
+        {kRes, "cancelCheckout", [&] { return "<CancelCheckoutInput>" + uid("object") + "</CancelCheckoutInput>"; }},
+        {kRes, "getReservationHistory",
+         [&] { return "<GetReservationHistoryInput>" + uid("object") + "</GetReservationHistoryInput>"; }},
+        {"Core-2006-03-Session", "setSessionGroupMember",
+         [&] { return "<SetSessionGroupMemberInput>" + uid("groupMember") + "</SetSessionGroupMemberInput>"; }},
+        {kDm0701, "setProperties",
+         [&] {
+             return "<SetPropertiesInput>" + uid("object") +
+                    "<attribute key=\"object_desc\"><value><stringVec value=\"d\"/></value></attribute>"
+                    "</SetPropertiesInput>";
+         }},
+        {kDm0701, "moveToNewFolder", [&] { return move(true); }},
+        {kDm0701, "moveToNewFolder", [&] { return move(false); }},
+        {kDm0701, "refreshObjects", [&] { return "<RefreshObjectsInput>" + uid("object") + "</RefreshObjectsInput>"; }},
+        {kDm0701, "whereUsed",
+         [&] {
+             return "<WhereUsedInput numLevels=\"1\" whereUsedPrecise=\"false\">" + uid("object") +
+                    refUid("rule", "LatestWorking") + "</WhereUsedInput>";
+         }},
+        {kDm0701, "whereUsed",
+         [&] {
+             return "<WhereUsedInput numLevels=\"1\" whereUsedPrecise=\"false\">" + ref("object", widget()) +
+                    uid("rule") + "</WhereUsedInput>";
+         }},
+        {kDm0701, "createOrUpdateForms",
+         [&] {
+             return "<CreateOrUpdateFormsInput><info clientId=\"u\" saveDB=\"true\" name=\"x\" description=\"\" "
+                    "formType=\"ItemMaster\" relationName=\"\">" +
+                    uid("formObject") + refUid("parentObject", "") +
+                    "<attributesMap key=\"project_code\"><value value=\"P\"/></attributesMap>"
+                    "</info></CreateOrUpdateFormsInput>";
+         }},
+        {kDm0701, "saveAsNewItem", [&] { return saveAs(true); }},
+        // The copy is made; only its folder names nothing.
+        {kDm0701, "saveAsNewItem", [&] { return saveAs(false); }, true},
+        {kDm0706, "expandGRMRelationsForPrimary", [&] { return expand("Primary", "primaryObject"); }},
+        {kDm0706, "expandGRMRelationsForSecondary", [&] { return expand("Secondary", "secondaryObject"); }},
+    };
+    for (const Row& row : rows) {
+        P::SITE_reset();
+        const std::string request = row.request();
+        SCOPED_TRACE(std::string(row.operation) + " " + request);
+        // What the store holds, without its counters: the uid takes a
+        // never-valid tag of its own, remembered for the request, and a
+        // markpoint placed and forgotten moves the journal's epoch.
+        const auto objects = [] {
+            P::beginRequest();
+            std::istringstream dump(P::STORE_dump());
+            std::string held, line;
+            while (std::getline(dump, line))
+                if (line.rfind("counters ", 0) != 0 && line.rfind("journal ", 0) != 0) held += line + '\n';
+            return held;
+        };
+        const std::string before = objects();
+
+        Parsed r(invoke(row.service, row.operation, request));
+        std::vector<std::pair<int, std::string>> values;
+        errorValues(*r.root, values);
+        int invalid = 0;
+        for (const auto& [code, message] : values)
+            if (code == P::ERR_INVALID_TAG) {
+                ++invalid;
+                EXPECT_EQ(message, "invalid tag: \"" + nothing + "\"") << r.text;
+            }
+        EXPECT_GT(invalid, 0) << r.text;
+        if (!row.changes) {
+            const std::string after = objects();
+            EXPECT_TRUE(after == before) << "the refused request changed the store: "
+                                         << vl::test::firstDifference(before, after);
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -642,7 +643,8 @@ TEST_F(Res0603Reserved, AHeldMasterFormIsNotTakenFromItsOwner) {
 // the master form of his own item is refused with 990133 naming her, and
 // nothing is made, so no relation is left that he could not remove nor an
 // item he could not delete; she relates it to an item of hers, once she took
-// that item's own master form off (an item has one).
+// that item's own master form off and the form off HOLD-1 (an item has one
+// master form, and a form is one object's).
 TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
     const tag_t masterForm = vl::test::relationTypeNamed("OSTRA_master_form");
     for (const bool byHolder : {false, true}) {
@@ -657,11 +659,12 @@ TEST_F(Res0603Reserved, AHeldFormIsRelatedAsAMasterFormByItsHolderAlone) {
         ASSERT_TRUE(invoke(kRes, "checkout", checkout({uidOf(form)})).find("partialError") == std::string::npos);
         ASSERT_TRUE(byHolder ? asAlice() : asAdmin());
         const tag_t primary = item(byHolder ? "SPR-1" : "ADM-1");
-        if (byHolder) {
-            tag_t own = 0;
-            ASSERT_EQ(GRM_find_relation(primary, masterFormOf(primary), masterForm, &own), 0);
-            ASSERT_EQ(GRM_delete_relation(own), 0);
-        }
+        if (byHolder)
+            for (const auto& [owner, held] : {std::pair{primary, masterFormOf(primary)}, std::pair{item("HOLD-1"), form}}) {
+                tag_t own = 0;
+                ASSERT_EQ(GRM_find_relation(owner, held, masterForm, &own), 0);
+                ASSERT_EQ(GRM_delete_relation(own), 0);
+            }
 
         const std::string before = P::STORE_dump();
         Parsed r(invoke(kService, "createRelations",

@@ -4,7 +4,6 @@
 #include "aom/grm.hxx"
 
 #include "foundation/error_codes.hxx"
-#include "foundation/quoted.hxx"
 #include "foundation/vl_string.hxx"
 #include "pom/entry.hxx"
 #include "pom/errors.hxx"
@@ -19,7 +18,6 @@
 #include "pom/slot.hxx"
 #include "pom/values.hxx"
 #include "propdesc/business_types.hxx"
-#include "propdesc/soa_view.hxx"
 #include "sm/sm.hxx"
 
 #include <algorithm>
@@ -238,6 +236,11 @@ int askDelete(const Object& x, Along along, bool admin) {
     return checkChange(x, Change::Delete);
 }
 
+// What a call that deletes an object it reaches asks of it: what a deletion
+// asks of a part.
+int askDeletionOfPart(const Object& x) { return askDelete(x, Along::File, privileged()); }
+[[maybe_unused]] const bool kDeletionRegistered = registerDeletionQuestion(&askDeletionOfPart);
+
 // Whether the object may be deleted, and what its deletion takes: 0, or the
 // stored refusal; a part's names the object it goes with and as what.
 // `excused`: folders about to lose their entries of the object, whose
@@ -409,22 +412,12 @@ int AOM_check_delete(tag_t object, int folderCount, const tag_t* folders) {
     return planDeletion(object, excused, plan);
 }
 
-namespace {
-// The object of a tag a client gave; one that names no live object is
-// refused quoting the uid it came as, so an empty or mistyped one reads as
-// sent.
-int needGiven(tag_t tag, const char* className, Object** out) {
-    if (!find(tag)) return failAbout(ERR_INVALID_TAG, quoted(vl::platform::tagToUid(tag)));
-    return need(tag, className, out);
-}
-}  // namespace
-
 int AOM_set_ownership(tag_t object, tag_t user, tag_t group) {
     VL_ENTER("AOM_set_ownership", object);
     Object* o = nullptr;
-    if (int rc = needGiven(object, "POM_application_object", &o)) return rc;
-    if (int rc = needGiven(user, "User", nullptr)) return rc;
-    if (int rc = needGiven(group, "Group", nullptr)) return rc;
+    if (int rc = need(object, "POM_application_object", &o)) return rc;
+    if (int rc = need(user, "User", nullptr)) return rc;
+    if (int rc = need(group, "Group", nullptr)) return rc;
     if (o->readOnly) return failReadOnly(*o);
     if (int rc = checkWrite(*o, "CHANGE_OWNER")) return rc;
     bool member = false;

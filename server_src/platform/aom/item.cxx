@@ -62,12 +62,17 @@ int checkLength(tag_t type, const char* property, std::string_view value) {
     return checkMaxLength(descriptorOfType(type, property), value);
 }
 
-tag_t masterFormOf(tag_t owner) {
+// The other end of the first master-form relation with the object at the
+// given end, or 0.
+tag_t masterFormEnd(tag_t object, bool asPrimary) {
     const TypeDef* mf = typeNamed("OSTRA_master_form");
     if (!mf) return 0;
-    std::vector<tag_t> forms = relatedSecondaries(owner, mf->tag);
-    return forms.empty() ? 0 : forms.front();
+    const std::vector<tag_t> ends =
+        asPrimary ? relatedSecondaries(object, mf->tag) : relatedPrimaries(object, mf->tag);
+    return ends.empty() ? 0 : ends.front();
 }
+tag_t masterFormOf(tag_t owner) { return masterFormEnd(owner, true); }
+tag_t ownerOfMasterForm(tag_t form) { return masterFormEnd(form, false); }
 
 // The master-form type of an item or revision, as its item's type names it;
 // empty for an object that takes none.
@@ -254,6 +259,10 @@ int vl::platform::ITEM_check_master_form(tag_t owner, tag_t form) {
     if (int rc = checkMasterFormType(*o, *f)) return rc;
     if (const Object* held = find(masterFormOf(owner)))
         return fail(ERR_DUPLICATE, labelOf(*o) + " has a master form already: " + labelOf(*held));
+    // A form is one object's: held by two, it would go with the deletion of
+    // either, and each deletion would be refused for the other's relation.
+    if (const Object* other = find(ownerOfMasterForm(form)))
+        return fail(ERR_DUPLICATE, labelOf(*f) + " is the master form of " + labelOf(*other) + " already");
     return 0;
 }
 

@@ -36,7 +36,8 @@ namespace vl::platform {
 // `itemtype` declares it) and a form of exactly that type, one per item or
 // revision. 0, or the stored refusal: ERR_WRONG_REFERENCE_CLASS naming the
 // object that takes no master form or is no form of that type, and its
-// class; ERR_DUPLICATE naming the master form the owner has already.
+// class; ERR_DUPLICATE naming the master form the owner has already, or the
+// object whose master form the form is already.
 int ITEM_check_master_form(tag_t owner, tag_t form);
 }  // namespace vl::platform
 

@@ -397,8 +397,9 @@ private:
 };
 
 // Why a commit record's ticket does not let it be committed (ERR_BAD_TICKET:
-// unknown, spent or out of time; ERR_TICKET_MISMATCH: issued for something
-// else), or 0; nothing stored.
+// unknown, spent or out of time; ERR_TICKET_MISMATCH: issued for another
+// dataset type or name, version, reference or file name), or 0; nothing
+// stored.
 int ticketRefusal(const IMF_commit_dataset_file_info_s& r, const std::string& typeName,
                   const std::string& datasetName, int version) {
     const TicketState::Held* held = live(text(r.ticket));
@@ -576,13 +577,13 @@ int FileTickets::commitDatasetFiles(unsigned int dataset, bool createNewVersion,
 
     const std::size_t n = static_cast<std::size_t>(count);
     FileList files(*d);
-    // A record a commit replaces goes as a deleted dataset's file goes: asked
-    // of its owner before anything is committed, so a refusal commits nothing.
-    const bool admin = privileged();
+    // A record a commit replaces goes as a deleted dataset's file goes, held
+    // or not: asked what its deletion asks before anything is committed, so
+    // a refusal commits nothing.
     for (std::size_t i = 0; i < n; ++i)
         if (records[i].allow_replace && !ticketRefusal(records[i], typeName, datasetName, wanted))
             for (const tag_t f : files.named(text(records[i].named_reference_name), text(records[i].file_name)))
-                if (int rc = checkReached(*find(f), Change::Delete, admin)) return rc;
+                if (int rc = askDeletion(*find(f))) return rc;
     statuses.assign(n, 0);
     texts.assign(n, "");
     bool committed = false;

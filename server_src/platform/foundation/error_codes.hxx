@@ -115,7 +115,7 @@ enum ErrorCode : int {
     ERR_NOT_A_DATASET = 990126,         // a commit names what is no live dataset
     ERR_NO_VOLUME = 990127,             // the site has no volume to put files on
     ERR_BAD_TICKET = 990128,            // no such write ticket: spent already, or out of time
-    ERR_TICKET_MISMATCH = 990129,       // issued for another dataset, version, reference or file
+    ERR_TICKET_MISMATCH = 990129,       // issued for other values than the commit names
     ERR_FILE_EXISTS = 990130,           // a file of that name is under that reference
     // Reservations.
     ERR_ALREADY_RESERVED = 990131,
@@ -149,9 +149,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "check-in, or pick an object the user owns."},
     {ERR_INVALID_TAG, "invalid tag",
      "A uid names no object the operation can use: it is empty, unknown, deleted, or of the wrong kind for its "
-     "place. Where the error has no key, its message quotes the uid as sent (deleteObjects of an object deleted "
-     "already: `invalid tag: \"QAbc...\"`). Send the uid of a live object of the kind asked for, as a reply gave "
-     "it."},
+     "place. Its message quotes the uid as sent (`invalid tag: \"QAbc...\"`, `invalid tag: \"\"` for an empty "
+     "one), whichever operation and field it came in, so a request that sent several tells which one it is. Send "
+     "the uid of a live object of the kind asked for, as a reply gave it."},
     {ERR_EMPTY_NAME, "a name is required",
      "A new object was asked for without a name. Give it a name."},
     {ERR_RELATE_TO_CONTAINER, "the object could not be related to its container",
@@ -284,8 +284,9 @@ inline constexpr ErrorText kErrorTexts[] = {
      "else the site's rules would copy refuses the copy, naming it; take it out of the relation the site copies, "
      "or relate it by one the site references."},
     {ERR_NO_SUCH_ATTRIBUTE, "no such attribute or property",
-     "The object's type has no property of that name (names compare exactly); the message names the property "
-     "and the type. Take names from the object model or the type service."},
+     "The object's type has no property of that name (names compare exactly); the message quotes the name as "
+     "sent and names the type (`\"weight\" of Item`, `\"\" of Item` for an empty name). Take names from the "
+     "object model or the type service."},
     {ERR_BAD_VALUE, "value does not fit the property",
      "A value does not convert to the property's type (the message names the text and why): a number must be the "
      "whole text and in range (\"12abc\", \"1e999\" are refused), a logical one of 1, true, True, TRUE, yes, Yes, "
@@ -432,9 +433,11 @@ inline constexpr ErrorText kErrorTexts[] = {
     {ERR_BAD_TICKET, "no such write ticket, or it was used already or is out of time",
      "The write ticket is unknown, spent by an earlier commit, or older than its hour. Ask getDatasetWriteTickets "
      "for a new one."},
-    {ERR_TICKET_MISMATCH, "the ticket was issued for another dataset, version, reference or file",
-     "The ticket was issued for another dataset, version, reference or file name than the commit names. Commit "
-     "with the values the ticket was asked for."},
+    {ERR_TICKET_MISMATCH, "the ticket was issued for another dataset type or name, version, reference or file",
+     "A write ticket is bound to what it was asked for: a dataset type's name, a dataset's name, a reference, a "
+     "file name and a version, not to one dataset. It commits into a dataset of that type and name that the "
+     "session may write, at that version, under that reference and file name; the commit named something else. "
+     "Ask a ticket for the values the commit names."},
     {ERR_FILE_EXISTS, "a file of that name is under that reference already",
      "A file of that name is under the reference already. Set `allowReplace` to replace it, or use another name. "
      "A file record renamed to the name of another file under its reference, in any dataset that lists it, is "

@@ -13,6 +13,7 @@ struct Store {
     std::vector<int> severities;
     std::vector<int> codes;
     std::vector<const char*> texts;
+    std::vector<std::size_t> adviceAt;  // where a message's advice begins; npos: none
 };
 
 Store& store() {
@@ -20,8 +21,16 @@ Store& store() {
     return s;
 }
 
+void keep(Store& s, int severity, int code, std::string message, std::size_t adviceAt) {
+    s.messages.push_back(std::move(message));
+    s.severities.push_back(severity);
+    s.codes.push_back(code);
+    s.adviceAt.push_back(adviceAt);
+    s.texts.clear();
+    for (auto& m : s.messages) s.texts.push_back(m.c_str());
+}
+
 int put(int severity, int code, const char* const* texts) {
-    Store& s = store();
     std::string message;
     // Each text says something of its own (48053: the item, then the
     // revision): none is dropped.
@@ -31,11 +40,7 @@ int put(int severity, int code, const char* const* texts) {
             message += texts[i];
         }
     if (message.empty()) message = ERROR_code_text(code);
-    s.messages.push_back(std::move(message));
-    s.severities.push_back(severity);
-    s.codes.push_back(code);
-    s.texts.clear();
-    for (auto& m : s.messages) s.texts.push_back(m.c_str());
+    keep(store(), severity, code, std::move(message), std::string::npos);
     return code;
 }
 
@@ -58,12 +63,37 @@ int ERROR_store_about(int severity, int code, const std::string& detail) {
     return ERROR_store(severity, code, (ERROR_code_text(code) + ": " + detail).c_str());
 }
 
+int ERROR_store_advised(int severity, int code, const char* text, const char* advice) {
+    std::string message = text ? text : "";
+    const std::size_t at = message.size();
+    message += "; ";
+    message += advice ? advice : "";
+    keep(store(), severity, code, std::move(message), at);
+    return code;
+}
+
+void ERROR_store_extend_last(int code, const char* more) {
+    Store& s = store();
+    if (s.codes.empty() || s.codes.back() != code || !more) return;
+    std::string& message = s.messages.back();
+    std::size_t& at = s.adviceAt.back();
+    const std::size_t n = std::char_traits<char>::length(more);
+    if (at == std::string::npos) {
+        message += more;
+    } else {
+        message.insert(at, more, n);
+        at += n;
+    }
+    s.texts.back() = message.c_str();
+}
+
 void ERROR_store_clear() {
     Store& s = store();
     s.messages.clear();
     s.severities.clear();
     s.codes.clear();
     s.texts.clear();
+    s.adviceAt.clear();
 }
 
 void ERROR_store_forget_last_error(int code) {
@@ -73,6 +103,7 @@ void ERROR_store_forget_last_error(int code) {
     s.severities.pop_back();
     s.codes.pop_back();
     s.texts.pop_back();
+    s.adviceAt.pop_back();
 }
 
 int ERROR_store_ask(int* count, const int** severities, const int** codes, const char* const** texts) {

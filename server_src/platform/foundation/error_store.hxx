@@ -19,6 +19,15 @@ void ERROR_store_clear();
 // handles itself); anything else stays.
 void ERROR_store_forget_last_error(int code);
 
+// Stores the code with `text` followed by its advice ("text; advice"),
+// keeping where the advice begins, and returns the code.
+int ERROR_store_advised(int severity, int code, const char* text, const char* advice);
+// Puts `more` into the most recent error's message when it carries `code`:
+// after what the message says, before its advice when it was stored with one.
+// The place is kept, never found in the text, which may quote names that
+// hold "; ".
+void ERROR_store_extend_last(int code, const char* more);
+
 // Read-only views owned by the store, valid until it next changes. An empty
 // store gives a count of 0 and valid (empty) arrays.
 int ERROR_store_ask(int* count, const int** severities, const int** codes, const char* const** texts);

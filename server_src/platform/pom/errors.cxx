@@ -97,18 +97,13 @@ int failNoAccessOwned(const Object& o, std::string_view privilege) {
 
 int failReadOnly(const Object& o) { return fail(ERR_READ_ONLY_OBJECT, labelOf(o) + " is read-only"); }
 
-int extendRefusal(int code, std::string_view more) {
-    int n = 0;
-    const int* codes = nullptr;
-    const char* const* texts = nullptr;
-    ERROR_store_ask(&n, nullptr, &codes, &texts);
-    if (n == 0 || codes[n - 1] != code) return code;
-    std::string text = texts[n - 1] ? texts[n - 1] : "";
-    ERROR_store_forget_last_error(code);
-    // What it is about comes before the advice ("...; check it in ... first").
-    const std::size_t advice = text.find("; ");
-    text.insert(advice == std::string::npos ? text.size() : advice, more);
-    return fail(code, text);
+int failAdvised(int code, const std::string& text, const char* advice) {
+    return ERROR_store_advised(3, code, text.c_str(), advice);
+}
+
+int extendRefusal(int code, const std::string& more) {
+    ERROR_store_extend_last(code, more.c_str());
+    return code;
 }
 
 }  // namespace vl::platform::store

@@ -33,11 +33,14 @@ std::string refusalText(const Object& o, std::string_view privilege);
 int failNoAccessOwned(const Object& o, std::string_view privilege);
 // ERR_READ_ONLY_OBJECT naming the object: "Archive (QX2...) is read-only".
 int failReadOnly(const Object& o);
-// The refusal `code` just stored, stored again with `more` after what it
-// says of the object, before any advice that follows a "; ", for a caller
-// that knows why the object was asked at all ("..., which goes with
-// 000100-Widget (QAb...) as its master form; check it in ... first").
-int extendRefusal(int code, std::string_view more);
+// A refusal with advice on what to do first: "text; advice", made so that
+// extendRefusal puts what it adds between the two.
+int failAdvised(int code, const std::string& text, const char* advice);
+// The refusal `code` just stored, with `more` after what it says of the
+// object and before its advice, if any, for a caller that knows why the
+// object was asked at all ("..., which goes with 000100-Widget (QAb...) as
+// its master form; check it in ... first").
+int extendRefusal(int code, const std::string& more);
 // How a message names an object: its object_string and uid, or its class and
 // uid when it shows nothing else ("PSOccurrence QXy...").
 std::string labelOf(const Object& o);

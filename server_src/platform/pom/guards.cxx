@@ -23,6 +23,11 @@ std::vector<Keeper>& keepers() {
     return all;
 }
 
+DeletionQuestion& deletionQuestion() {
+    static DeletionQuestion question = nullptr;
+    return question;
+}
+
 std::vector<const char*>& guardedClasses() {
     static std::vector<const char*> names;
     return names;
@@ -46,6 +51,14 @@ void askKeepers(const Object& from, std::vector<tag_t>& letGo) {
         keeper(from, letGo);
     }
 }
+
+bool registerDeletionQuestion(DeletionQuestion question) {
+    deletionQuestion() = question;
+    return true;
+}
+
+// Registered at load by the core object library, which this library holds.
+int askDeletion(const Object& o) { return deletionQuestion()(o); }
 
 bool registerGuardedClass(const char* className) {
     guardedClasses().push_back(className);

@@ -34,6 +34,16 @@ using Keeper = void (*)(const Object& from, std::vector<tag_t>& letGo);
 bool registerKeeper(Keeper keeper);
 // Asks every registered keeper in turn; what is left in `letGo` nobody keeps.
 void askKeepers(const Object& from, std::vector<tag_t>& letGo);
+// What deleting an object asks of the session, whatever refers to it: the
+// core object library's rule (the class rule, read-only, the right to delete
+// it, a folder's entries, the domains' say), which it registers. A call that
+// deletes an object it reaches beside the one it names (a file record a
+// commit replaces) asks it, as a deletion asks a part it takes along (one of
+// another owner names him), so the two never answer apart. 0, or the stored
+// refusal.
+using DeletionQuestion = int (*)(const Object& o);
+bool registerDeletionQuestion(DeletionQuestion question);
+int askDeletion(const Object& o);
 // 0, or the stored code of the first domain check that refuses the change;
 // none while a fixture loads.
 [[gnu::always_inline]] inline int checkChange(const Object& o, Change change) {

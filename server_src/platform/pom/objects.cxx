@@ -2,6 +2,7 @@
 #include "pom/objects.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/errors.hxx"
 #include "pom/extension.hxx"
 #include "pom/store_internal.hxx"
@@ -66,10 +67,19 @@ void removeObject(Store& s, const Object& o) {
 
 Object* find(tag_t tag) { return S().objects.find(tag); }
 
+std::string givenUid(tag_t tag) {
+    if (!tag) return {};
+    Store& s = S();
+    if (const Object* o = find(tag)) return o->uid;
+    if (const Uid* uid = s.gone.uidOf(tag)) return *uid;
+    if (auto it = s.unknownTags.find(tag); it != s.unknownTags.end()) return it->second;
+    return {};
+}
+
 int need(tag_t tag, Object** out) {
     Object* o = find(tag);
     if (out) *out = o;
-    if (!o) return fail(ERR_INVALID_TAG);
+    if (!o) return failAbout(ERR_INVALID_TAG, quoted(givenUid(tag)));
     return 0;
 }
 

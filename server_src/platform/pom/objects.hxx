@@ -38,7 +38,13 @@ struct Object {
 static_assert(sizeof(Object) <= 56, "an object's fixed part fits a 64-byte block, with room for a heap header");
 
 Object* find(tag_t tag);
-// The live object, or ERR_INVALID_TAG (null tag, unknown, deleted) stored.
+// The uid the tag stands for: a live object's, a deleted one's, or the one a
+// request sent that names nothing; "" for the null tag.
+std::string givenUid(tag_t tag);
+// The live object, or ERR_INVALID_TAG (null tag, unknown, deleted) stored,
+// quoting the tag's uid as it was sent ("invalid tag: \"QnoSuch...\""), so a
+// client that sent several tells which one names nothing. Every call that
+// turns a tag into an object refuses through here.
 int need(tag_t tag, Object** out);
 // ... also of class `className` (ERR_WRONG_CLASS).
 int need(tag_t tag, const char* className, Object** out);

@@ -2,6 +2,7 @@
 #include "pom/values.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/errors.hxx"
 #include "pom/store_internal.hxx"
 
@@ -114,7 +115,7 @@ int setValue(Object& o, int index, Slot v, SharedEnds known) {
 int setValue(Object& o, std::string_view name, Value v) { return setValue(o, name, Slot(std::move(v))); }
 int setValue(Object& o, std::string_view name, Slot v) {
     int i = o.cls->attr(name);
-    if (i < 0) return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(name));
+    if (i < 0) return fail(ERR_NO_SUCH_ATTRIBUTE, quoted(name) + " of " + o.cls->name);
     return setValueImpl(o, i, std::move(v), false);
 }
 
@@ -141,7 +142,7 @@ int setCommitted(Object& o, int i, Value v) {
 int initValue(Object& o, std::string_view name, Value v) { return initValue(o, name, Slot(std::move(v))); }
 int initValue(Object& o, std::string_view name, Slot v) {
     int i = o.cls->attr(name);
-    if (i < 0) return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(name));
+    if (i < 0) return fail(ERR_NO_SUCH_ATTRIBUTE, quoted(name) + " of " + o.cls->name);
     return setValueImpl(o, i, std::move(v), true);
 }
 

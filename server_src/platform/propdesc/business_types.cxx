@@ -3,6 +3,7 @@
 #include "propdesc/business_types.hxx"
 
 #include "foundation/error_codes.hxx"
+#include "foundation/quoted.hxx"
 #include "pom/errors.hxx"
 #include "pom/extension.hxx"
 #include "pom/journal.hxx"
@@ -167,7 +168,7 @@ int makeType(const std::string& name, const ClassDef* cls, tag_t parent, const s
 const TypeDef* typeDef(tag_t type) { return typeIn(businessTypes(), type); }
 
 int failNoSuchProperty(std::string_view property, std::string_view typeName) {
-    return fail(ERR_NO_SUCH_ATTRIBUTE, std::string(property) + " of " + std::string(typeName));
+    return fail(ERR_NO_SUCH_ATTRIBUTE, quoted(property) + " of " + std::string(typeName));
 }
 
 int failNoSuchProperty(std::string_view property, const Object& o) {

@@ -86,9 +86,9 @@ bool typeIsA(tag_t type, std::string_view ancestorName);
 // Descriptor of a property of the object's type, or null.
 PropertyDescriptor* descriptorOf(const store::Object& o, std::string_view name);
 PropertyDescriptor* descriptorOfType(tag_t type, std::string_view name);
-// ERR_NO_SUCH_ATTRIBUTE naming the property and the type it is missing from
-// ("nosuch of ItemMaster"), never the object: it may be one a roll-back is
-// about to take back.
+// ERR_NO_SUCH_ATTRIBUTE naming the property, quoted as it was asked for, and
+// the type it is missing from ("\"nosuch\" of ItemMaster"), never the object:
+// it may be one a roll-back is about to take back.
 int failNoSuchProperty(std::string_view property, std::string_view typeName);
 int failNoSuchProperty(std::string_view property, const store::Object& o);
 // Builds (again) the descriptors of every type from classes, rules and

@@ -22,14 +22,7 @@ using namespace vl::platform::propdesc;
 
 namespace vl::platform {
 
-std::string tagToUid(unsigned int tag) {
-    if (!tag) return {};
-    Store& s = S();
-    if (const Object* o = find(tag)) return o->uid;
-    if (const Uid* uid = s.gone.uidOf(tag)) return *uid;
-    if (auto it = s.unknownTags.find(tag); it != s.unknownTags.end()) return it->second;
-    return {};
-}
+std::string tagToUid(unsigned int tag) { return givenUid(tag); }
 
 unsigned int uidToTag(const std::string& uid) {
     if (uid.empty()) return 0;

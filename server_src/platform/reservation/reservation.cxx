@@ -157,6 +157,8 @@ void record(tag_t object, tag_t user, const char* activity, const Held& h) {
 
 // "X is checked out by alice": what a refusal tells of the reservation.
 std::string heldBy(const Object& o, tag_t user) { return labelOf(o) + " is checked out by " + userId(user); }
+// What a refusal of the deletion of what a check-out holds advises.
+constexpr char kCheckInFirst[] = "check it in or cancel the check-out first";
 
 // Whether a cancel puts the attribute back: every value of the object but
 // the platform's own bookkeeping, which stays as it went (owner, type, dates,
@@ -499,8 +501,7 @@ int refuseKeptChange(const Object& file, Change change) {
         const std::vector<tag_t>& records = h.kept.records;
         if (std::find(records.begin(), records.end(), file.tag) == records.end()) continue;
         if (change == Change::Delete)
-            return fail(ERR_RESERVED_NOT_DELETED,
-                        heldWithFile(*find(d), h.user, file) + "; check it in or cancel the check-out first");
+            return failAdvised(ERR_RESERVED_NOT_DELETED, heldWithFile(*find(d), h.user, file), kCheckInFirst);
         if (h.user != currentUser()) return fail(ERR_RESERVED_BY_OTHER, heldWithFile(*find(d), h.user, file));
     }
     return change == Change::Modify ? refuseFileChange(file) : 0;
@@ -516,8 +517,7 @@ int refuseChange(const Object& o, Change change) {
     // Guarded and not held: a record a held dataset keeps.
     if (it == state().held.end()) return refuseKeptChange(o, change);
     if (change == Change::Delete)
-        return fail(ERR_RESERVED_NOT_DELETED,
-                    heldBy(o, it->second.user) + "; check it in or cancel the check-out first");
+        return failAdvised(ERR_RESERVED_NOT_DELETED, heldBy(o, it->second.user), kCheckInFirst);
     if (it->second.user == currentUser()) return 0;
     return fail(ERR_RESERVED_BY_OTHER, heldBy(o, it->second.user));
 }

@@ -18,8 +18,8 @@ int Tag::isValid(unsigned int tag) { return find(tag) ? 0 : 1; }
 status_t Tag::object(POMObject** out) const {
     if (out) *out = nullptr;
     if (int rc = enter("Tag::object", m_value)) return status_t(rc);
+    if (int rc = need(m_value, nullptr)) return status_t(rc);
     POMObject* p = loaded(m_value);
-    if (!p) return status_t(fail(vl::platform::ERR_INVALID_TAG));
     if (out) *out = p;
     return status_t::OK;
 }
@@ -48,7 +48,8 @@ status_t POMTag::assign(unsigned int value) {
     // The platform's own reference members may be assigned even where clients
     // may not write the property (the tool of a dataset).
     int i = attr(*o, m_attribute);
-    if (value && !find(value)) return status_t(fail(vl::platform::ERR_INVALID_TAG));
+    if (value)
+        if (int rc = need(value, nullptr)) return status_t(rc);
     if (!canWrite(*o)) return status_t(failNoAccess(*o));
     return status_t(setValue(*o, i, value ? std::vector<tag_t>{value} : std::vector<tag_t>{}));
 }

@@ -280,7 +280,7 @@ DataManagement::CreateRelationsResponse DataManagementImpl::createRelations(cons
         }
         ERROR_store_clear();  // a failed look-up counts as absence
         if (!in.userData.isNull() && Tag::isValid(in.userData) != 0) {
-            ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+            DataManagementUtil::storeInvalidTag(in.userData);
             data.addErrorStack(in.userData);
             continue;
         }

@@ -96,7 +96,7 @@ DataManagement::ReviseResponse DataManagementImpl::revise(
     for (const auto& [revision, properties] : input) {
         const Tag& old = revision.tag();
         if (Tag::isValid(old) != 0) {
-            ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+            DataManagementUtil::storeInvalidTag(old);
             data.addErrorStack(old);
             continue;
         }

@@ -45,7 +45,7 @@ ServiceData DataManagementImpl::setDisplayProperties(const std::vector<Tag>& obj
         bool locked = false;
         try {
             if (object.isNull() || Tag::isValid(object) != 0) {
-                ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+                DataManagementUtil::storeInvalidTag(object);
                 data.addErrorStack(object);
                 continue;
             }

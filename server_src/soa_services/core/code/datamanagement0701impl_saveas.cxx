@@ -40,7 +40,7 @@ DataManagement::SaveAsNewItemResponse DataManagementImpl::saveAsNewItem(const st
     for (const SaveAsNewItemInfo& info : infos) {
         const Tag& source = info.itemRevision.tag();
         if (source.isNull() || Tag::isValid(source) != 0) {
-            ERROR_store(3, vl::platform::ERR_INVALID_TAG);
+            DataManagementUtil::storeInvalidTag(source);
             data.addErrorStack(source);
             continue;
         }
