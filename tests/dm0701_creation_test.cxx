@@ -129,12 +129,14 @@ TEST_F(CreationInfoTest, DatasetInfoKeepsWhatEarlierStepsFilled) {
     }
 }
 
+// The type is named as createDatasets names it (9010, the name as its
+// text), not as a uid that names nothing.
 TEST_F(CreationInfoTest, UnknownDatasetTypeGivesAnEmptyAnswerAndOneError) {
     Parsed reply = dataset("NoSuchType");
     EXPECT_TRUE(values(*reply.root, "toolName").empty());
     EXPECT_EQ(attrOr(*reply.root, "newDatasetName"), "");
-    ASSERT_EQ(reply.errors().size(), 1u) << reply.text;
-    EXPECT_EQ(reply.errors()[0].uid, "");
+    expectOneUnkeyedError(reply, vl::platform::ERR_NO_SUCH_DATASET_TYPE);
+    EXPECT_EQ(reply.errors()[0].messages, std::vector<std::string>{"NoSuchType"}) << reply.text;
 }
 
 // An unknown item type is named quoted, as the generate operations name it,

@@ -7,6 +7,7 @@
 #include "aom/form.hxx"
 #include "aom/item.hxx"
 #include "aom/ostratype.hxx"
+#include "foundation/error_codes.hxx"
 #include "foundation/error_store.hxx"
 #include "foundation/ifail.hxx"
 #include "foundation/vl_string.hxx"
@@ -57,6 +58,9 @@ DataManagement::GetDatasetCreationRelatedInfoResponse DataManagementImpl::getDat
         ResultStatus status;
         tag_t type = NULLTAG;
         status = AE_find_datasettype(typeName.c_str(), &type);
+        // Named as createDatasets names it: the tool look-up would refuse the
+        // null tag as a uid nobody sent.
+        if (type == NULLTAG) status = ERROR_store(3, vl::platform::ERR_NO_SUCH_DATASET_TYPE, typeName.c_str());
         int toolCount = 0;
         scoped_smptr<tag_t> tools;
         status = AE_ask_datasettype_tools(type, &toolCount, &tools);
