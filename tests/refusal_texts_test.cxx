@@ -98,10 +98,10 @@ std::string relationInput(tag_t primary, tag_t secondary, const char* type) {
 // advice, ", " and ": " between its parts.
 const std::string kOdd = "Bolt; M6, zinc: A";
 
-// Writes the object's name (or a file record's) as a client's change would.
-void rename(tag_t object, const char* property, const std::string& name) {
+// Writes the object's name as a client's change would.
+void renameTo(tag_t object, const std::string& name) {
     EXPECT_EQ(AOM_refresh(object, 1), 0);
-    EXPECT_EQ(AOM_set_value_string(object, property, name.c_str()), 0);
+    EXPECT_EQ(AOM_set_value_string(object, "object_name", name.c_str()), 0);
     EXPECT_EQ(AOM_save(object), 0);
     EXPECT_EQ(AOM_refresh(object, 0), 0);
 }
@@ -303,8 +303,8 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         {"a held revision, its names odd", "alice", P::ERR_RESERVED_NOT_DELETED,
          [] {
              const tag_t cart = itemWithId("CRT-0400"), revision = latestRevisionOf("CRT-0400");
-             rename(cart, "object_name", kOdd);
-             rename(revision, "object_name", kOdd);
+             renameTo(cart, kOdd);
+             renameTo(revision, kOdd);
              aliceHolds(revision);
              return Asked{kService, "deleteObjects", deleteObject(cart),
                           {label(revision, "CRT-0400/A;1-" + kOdd) + " is checked out by alice, which goes with " +
@@ -324,7 +324,7 @@ TEST_F(RefusalTexts, EachNamesWhatItIsAbout) {
         {"a read-only master form, its name odd", nullptr, P::ERR_READ_ONLY_OBJECT,
          [] {
              const tag_t guide = itemWithId("DOC-0001"), form = masterFormOf(guide);
-             rename(form, "object_name", kOdd);
+             renameTo(form, kOdd);
              EXPECT_EQ(P::OBJ_set_read_only(form, true), 0);
              return Asked{kService, "deleteObjects", deleteObject(guide),
                           {label(form, kOdd) + " is read-only, which goes with " +
