@@ -18,8 +18,9 @@ int Tag::isValid(unsigned int tag) { return find(tag) ? 0 : 1; }
 status_t Tag::object(POMObject** out) const {
     if (out) *out = nullptr;
     if (int rc = enter("Tag::object", m_value)) return status_t(rc);
-    if (int rc = need(m_value, nullptr)) return status_t(rc);
     POMObject* p = loaded(m_value);
+    // The refusal is need()'s, asked only when the object is not there.
+    if (!p) return status_t(need(m_value, nullptr));
     if (out) *out = p;
     return status_t::OK;
 }
